@@ -73,3 +73,15 @@ function(tavel_add_data)
   endforeach()
   install(FILES ${D_FILES} DESTINATION "${TAVEL_INSTALL_HOME}/${D_DESTINATION}")
 endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt, so that modules with different
+# owners (platform/registry, platform/bus, tools/tavel-type ...) never share a list file.
+function(tavel_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(dir ${children})
+    if(IS_DIRECTORY "${dir}" AND EXISTS "${dir}/CMakeLists.txt")
+      add_subdirectory("${dir}")
+    endif()
+  endforeach()
+endfunction()
