@@ -7,7 +7,8 @@ set(TAVEL_INSTALL_HOME "${CMAKE_INSTALL_DATADIR}/tavel" CACHE INTERNAL "")
 file(MAKE_DIRECTORY "${TAVEL_BUILD_HOME}")
 
 add_library(tavel_options INTERFACE)
-target_compile_options(tavel_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+target_compile_options(tavel_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+                       -Wno-missing-field-initializers)
 if(TAVEL_WERROR)
   target_compile_options(tavel_options INTERFACE -Werror)
 endif()

@@ -1,0 +1,93 @@
+// The phone book: numbers read from the phone, numbers typed on the computer, and the
+// signature, each kept in its own file in the user's data folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavel/result.h"
+
+namespace tavel::sms {
+
+inline constexpr char kPhoneNumbersFile[] = "TSMSPBKP.PB";
+inline constexpr char kComputerNumbersFile[] = "TSMSPBKC.PB";
+inline constexpr char kSignatureFile[] = "TSMSSIGN.PB";
+
+// A list kept sorted the way the list boxes sort: case-insensitively.
+class SortedList {
+ public:
+  void Add(std::string entry);
+  void Remove(size_t index);
+  void Clear() { items_.clear(); }
+  const std::vector<std::string>& items() const { return items_; }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// The number typed into the add phone number window as it is kept: trimmed, a leading
+// "+" kept, then only the digits.
+std::string CleanPhoneNumber(std::string_view typed);
+
+// An entry "name, number" split for editing: the name before the last comma, the number
+// from the second character after it. An entry without a comma gives an empty name and the
+// entry without its first character.
+struct NameAndNumber {
+  std::string name;
+  std::string number;
+};
+NameAndNumber SplitEntry(std::string_view entry);
+
+// "name, number" -> "number, name", as recipients are listed.
+std::string EntryToRecipient(std::string_view entry);
+
+// Leading and trailing blanks and control characters removed.
+std::string_view TrimBlanks(std::string_view text);
+
+// The question asked before deleting entries of "Numbers in computer".
+std::string DeleteConfirmationText(const std::vector<std::string>& entries);
+
+class PhoneBook {
+ public:
+  // Loads each of the three files that exists in `folder`; missing files leave their part
+  // empty.
+  static PhoneBook Load(const std::filesystem::path& folder);
+
+  // Writes the three files (lines ended by CR LF), each through a temporary file.
+  // Success status: "Phone book entries saved!".
+  Status Save(const std::filesystem::path& folder);
+
+  SortedList& in_phone() { return in_phone_; }
+  SortedList& in_computer() { return in_computer_; }
+  const SortedList& in_phone() const { return in_phone_; }
+  const SortedList& in_computer() const { return in_computer_; }
+  const std::string& signature() const { return signature_; }
+  void set_signature(std::string text) { signature_ = std::move(text), signature_edited_ = true; }
+
+  bool modified() const { return modified_; }
+  void set_modified() { modified_ = true; }
+  bool NeedsSaving() const { return modified_ || signature_edited_; }
+
+  // "Add Recipient" answered with OK.
+  void AddComputerEntry(std::string_view name, std::string_view number);
+  // "&Edit" answered with OK on entry `index` of `list`.
+  void ReplaceEntry(SortedList& list, size_t index, std::string_view name,
+                    std::string_view number);
+  // Deletes the selected entries of "Numbers in computer"; returns how many went.
+  size_t RemoveComputerEntries(std::vector<size_t> selected);
+  // OK: the selected entries of "Numbers in computer" then of "Numbers in phone", as
+  // recipients ("number, name").
+  std::vector<std::string> CollectRecipients(const std::vector<size_t>& selected_computer,
+                                             const std::vector<size_t>& selected_phone) const;
+
+ private:
+  SortedList in_phone_;
+  SortedList in_computer_;
+  std::string signature_;
+  bool modified_ = false;
+  bool signature_edited_ = false;
+};
+
+}  // namespace tavel::sms
