@@ -378,12 +378,28 @@ std::string_view Cell(int row, int column, int encoding) {
   return kTables[encoding][row][column].View();
 }
 
+namespace {
+
+// Code -> table row or column, -1 for characters outside the alphabet; Spell is on the path
+// of every key press.
+constexpr std::array<signed char, 256> IndexOf(std::string_view alphabet) {
+  std::array<signed char, 256> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    index[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  return index;
+}
+constexpr auto kRowOf = IndexOf(kConsonantCodes);
+constexpr auto kColumnOf = IndexOf(kVowelCodes);
+
+}  // namespace
+
 std::string_view Spell(char consonant, char vowel, int encoding) {
   if (consonant == 0) consonant = 'a';
-  const auto row = kConsonantCodes.find(consonant);
-  const auto column = kVowelCodes.find(vowel);
-  if (vowel == 0 || row == std::string_view::npos || column == std::string_view::npos) return {};
-  return Cell(static_cast<int>(row), static_cast<int>(column), encoding);
+  const int row = kRowOf[static_cast<unsigned char>(consonant)];
+  const int column = kColumnOf[static_cast<unsigned char>(vowel)];
+  if (row < 0 || column < 0) return {};
+  return Cell(row, column, encoding);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "engine/composer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace tavel::engine {
@@ -129,28 +130,30 @@ bool Holds(const LayoutRow& row, std::size_t i, KeyChar key) {
   return c != 0 && c != kFiller && c == key;
 }
 
-// First position of `row` that holds `key`.
-int Match(const LayoutRow& row, KeyChar key) {
-  for (std::size_t i = 0; i < kLayoutRowChars && row[i] != 0; ++i)
-    if (Holds(row, i, key)) return static_cast<int>(i);
-  return kNoMatch;
+// Next position at or after `from` that holds `key`, or kNoMatch. Rows are zero-filled past
+// their end, so a search of the whole row stops at the right place for any key but 0.
+int Find(const LayoutRow& row, KeyChar key, std::size_t from = 0) {
+  if (key == 0 || key == kFiller || key > 0xFF || from >= row.size()) return kNoMatch;
+  const void* hit = std::memchr(row.data() + from, key, row.size() - from);
+  return hit ? static_cast<int>(static_cast<const char*>(hit) - row.data()) : kNoMatch;
 }
+
+// First position of `row` that holds `key`.
+int Match(const LayoutRow& row, KeyChar key) { return Find(row, key); }
 
 // First position where `row` holds `key` and `paired` holds `prevKey`.
 int PairedMatch(const LayoutRow& row, KeyChar key, const LayoutRow& paired, KeyChar prevKey) {
-  for (std::size_t i = 0; i < kLayoutRowChars && row[i] != 0; ++i)
-    if (Holds(row, i, key) && Holds(paired, i, prevKey)) return static_cast<int>(i);
+  for (int i = Find(row, key); i != kNoMatch; i = Find(row, key, static_cast<std::size_t>(i) + 1))
+    if (Holds(paired, static_cast<std::size_t>(i), prevKey)) return i;
   return kNoMatch;
 }
 
 // As PairedMatch, and `first` must hold `firstKey` unless firstKey is 0.
 int TripleMatch(const LayoutRow& row, KeyChar key, const LayoutRow& paired, KeyChar prevKey,
                 const LayoutRow& first, KeyChar firstKey) {
-  for (std::size_t i = 0; i < kLayoutRowChars && row[i] != 0; ++i) {
-    if (Holds(row, i, key) && Holds(paired, i, prevKey) &&
-        (firstKey == 0 || Holds(first, i, firstKey))) {
-      return static_cast<int>(i);
-    }
+  for (int i = Find(row, key); i != kNoMatch; i = Find(row, key, static_cast<std::size_t>(i) + 1)) {
+    const auto at = static_cast<std::size_t>(i);
+    if (Holds(paired, at, prevKey) && (firstKey == 0 || Holds(first, at, firstKey))) return i;
   }
   return kNoMatch;
 }

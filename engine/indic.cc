@@ -1,6 +1,7 @@
 #include "engine/indic.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "engine/charset.h"
@@ -89,26 +90,27 @@ bool Holds(std::string_view row, std::size_t i, std::uint16_t key) {
   return c != kFiller && c == key;
 }
 
-int Match(std::string_view row, std::uint16_t key) {
-  for (std::size_t i = 0; i < row.size(); ++i)
-    if (Holds(row, i, key)) return static_cast<int>(i);
-  return kNone;
+// Next position at or after `from` that holds `key`, or kNone.
+int Find(std::string_view row, std::uint16_t key, std::size_t from = 0) {
+  if (key == 0 || key == kFiller || key > 0xFF || from >= row.size()) return kNone;
+  const void* hit = std::memchr(row.data() + from, key, row.size() - from);
+  return hit ? static_cast<int>(static_cast<const char*>(hit) - row.data()) : kNone;
 }
+
+int Match(std::string_view row, std::uint16_t key) { return Find(row, key); }
 
 int PairedMatch(std::string_view row, std::uint16_t key, std::string_view paired,
                 std::uint16_t prevKey) {
-  for (std::size_t i = 0; i < row.size(); ++i)
-    if (Holds(row, i, key) && Holds(paired, i, prevKey)) return static_cast<int>(i);
+  for (int i = Find(row, key); i != kNone; i = Find(row, key, static_cast<std::size_t>(i) + 1))
+    if (Holds(paired, static_cast<std::size_t>(i), prevKey)) return i;
   return kNone;
 }
 
 int TripleMatch(std::string_view row, std::uint16_t key, std::string_view paired,
                 std::uint16_t prevKey, std::string_view first, std::uint16_t firstKey) {
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (Holds(row, i, key) && Holds(paired, i, prevKey) &&
-        (firstKey == 0 || Holds(first, i, firstKey))) {
-      return static_cast<int>(i);
-    }
+  for (int i = Find(row, key); i != kNone; i = Find(row, key, static_cast<std::size_t>(i) + 1)) {
+    const auto at = static_cast<std::size_t>(i);
+    if (Holds(paired, at, prevKey) && (firstKey == 0 || Holds(first, at, firstKey))) return i;
   }
   return kNone;
 }
