@@ -113,6 +113,7 @@ bool SenderIsOurUser(GDBusConnection* bus, const char* sender) {
   g_variant_get(reply.get(), "(u)", &uid);
   if (uid != getuid()) return false;
   std::lock_guard lock(mutex);
+  if (allowed.size() >= 4096) allowed.clear();  // senders come and go; keep the cache small
   allowed.insert(sender);
   return true;
 }
@@ -283,8 +284,15 @@ bool PostMessage(std::string_view class_name, uint32_t message, uint64_t wparam,
                  int64_t lparam) {
   if (!ValidClassName(class_name)) return false;
   if (LocalHandler(class_name, nullptr)) {
-    g_idle_add(DeliverPosted,
-               new PostedMessage{std::string(class_name), message, wparam, lparam});
+    // Delivered from the same main context as messages that come over the bus.
+    GSource* idle = g_idle_source_new();
+    g_source_set_callback(idle, DeliverPosted,
+                          new PostedMessage{std::string(class_name), message, wparam, lparam},
+                          nullptr);
+    GMainContext* context = g_main_context_ref_thread_default();
+    g_source_attach(idle, context);
+    g_source_unref(idle);
+    g_main_context_unref(context);
     return true;
   }
   if (!FindWindow(class_name)) return false;
