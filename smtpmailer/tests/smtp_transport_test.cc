@@ -1,0 +1,208 @@
+// Sends through a real SMTP server started for each test on a free loopback port.
+#include "smtpmailer/net/smtp_transport.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace tavel::smtpmailer {
+namespace {
+
+// What the server recorded of one message.
+struct Received {
+  std::string helo, from;
+  std::vector<std::string> rcpt;
+  std::string data;
+};
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
+class SmtpServerProcess {
+ public:
+  explicit SmtpServerProcess(const std::string& mode) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavel-smtpd-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    record_ = dir_ / "record.txt";
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* python = TAVEL_TEST_PYTHON;
+    const char* script = TAVEL_TEST_SMTP_SERVER;
+    std::string recordPath = record_.string();
+    std::vector<char*> argv = {const_cast<char*>(python), const_cast<char*>(script),
+                               const_cast<char*>(mode.c_str()), recordPath.data(), nullptr};
+    if (posix_spawn(&pid_, python, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    port_ = line.empty() ? 0 : std::atoi(line.c_str());
+  }
+  ~SmtpServerProcess() {
+    if (stdin_ >= 0) close(stdin_);  // the server stops when its input closes
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+  int port() const { return port_; }
+
+  std::vector<Received> Messages() const {
+    std::vector<Received> messages;
+    std::ifstream in(record_);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string kind = line.substr(0, 4);
+      const std::string value = line.size() > 5 ? line.substr(5) : "";
+      if (kind == "HELO") messages.emplace_back().helo = value;
+      if (messages.empty()) continue;
+      if (kind == "FROM") messages.back().from = value;
+      if (kind == "RCPT") messages.back().rcpt.push_back(value);
+      if (kind == "DATA") messages.back().data = FromHex(value);
+    }
+    return messages;
+  }
+
+ private:
+  std::filesystem::path dir_, record_;
+  pid_t pid_ = 0;
+  int stdin_ = -1;
+  int port_ = 0;
+};
+
+struct Outcome {
+  std::vector<SmtpEvent> events;
+  const SmtpEvent& last() const { return events.back(); }
+  bool SawStatus(std::string_view text) const {
+    for (const auto& e : events) {
+      if (e.kind == SmtpEventKind::Status && e.text == text) return true;
+    }
+    return false;
+  }
+};
+
+Outcome Send(const SmtpServer& server, const PreparedMail& mail) {
+  Outcome outcome;
+  SendMail(server, mail, [&](const SmtpEvent& e) { outcome.events.push_back(e); });
+  return outcome;
+}
+
+SmtpServer At(std::string host, int port) {
+  SmtpServer server;
+  server.host = std::move(host);
+  server.port = port;
+  return server;
+}
+
+SenderSettings Sender() {
+  SenderSettings s;
+  s.name = "Ravi";
+  s.email = "ravi@example.org";
+  s.copyMe = true;
+  return s;
+}
+
+TEST(SmtpTransportTest, DeliversEnvelopeAndMessageByteForByte) {
+  SmtpServerProcess server("accept");
+  ASSERT_GT(server.port(), 0) << "test SMTP server did not start";
+  const MailFields fields{"amma@example.org, appa@example.org", "", "hidden@example.org", "Vanakkam",
+                          "\xC1\xA2\xC4 Tamil bytes\r\n.starts with a dot\r\n.\r\nend"};
+  const PreparedMail mail = PrepareMail(fields, Sender());
+  const Outcome outcome = Send(At("127.0.0.1", server.port()), mail);
+  ASSERT_FALSE(outcome.events.empty());
+  EXPECT_EQ(outcome.last().kind, SmtpEventKind::Success) << outcome.last().text;
+  EXPECT_TRUE(outcome.SawStatus("Connected....Sending message."));
+
+  const auto messages = server.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].helo, "tavelmailer");
+  EXPECT_EQ(messages[0].from, "ravi@example.org");
+  EXPECT_EQ(messages[0].rcpt, (std::vector<std::string>{"amma@example.org", "appa@example.org",
+                                                        "ravi@example.org", "hidden@example.org"}));
+  // Dot-stuffed on the wire and restored by the server: the lines arrive as written.
+  EXPECT_EQ(messages[0].data, mail.data);
+  EXPECT_EQ(messages[0].data,
+            "From: Ravi<ravi@example.org>\r\nTo: amma@example.org, appa@example.org\r\n"
+            "CC: ,ravi@example.org\r\nSubject: Vanakkam\r\nX-Mailer: Quorel Mailer 3.0 (Win32)\r\n"
+            "Mime-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n"
+            "\xC1\xA2\xC4 Tamil bytes\r\n.starts with a dot\r\n.\r\nend\r\n");
+}
+
+TEST(SmtpTransportTest, RefusalsAndUnreachableServersGiveTheirEvents) {
+  SmtpServerProcess refusing("refuse");
+  ASSERT_GT(refusing.port(), 0);
+  const PreparedMail mail = PrepareMail({"a@example.org", "", "", "s", "b"}, Sender());
+
+  Outcome refused = Send(At("127.0.0.1", refusing.port()), mail);
+  EXPECT_EQ(refused.last().kind, SmtpEventKind::Failure);
+  EXPECT_TRUE(refusing.Messages().empty());
+
+  // A port nobody listens on: bind one, then let it go.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int closedPort = ntohs(addr.sin_port);
+  close(probe);
+  EXPECT_EQ(Send(At("127.0.0.1", closedPort), mail).last().kind, SmtpEventKind::ConnectionFailed);
+
+  SmtpServer unknown = At("no-such-host.invalid", 25);
+  unknown.connectTimeoutSeconds = 10;
+  EXPECT_EQ(Send(unknown, mail).last().kind, SmtpEventKind::InvalidHost);
+  EXPECT_EQ(Send(At("user@evil.example/x", 25), mail).last().kind, SmtpEventKind::InvalidHost);
+}
+
+TEST(SmtpTransportTest, ALoginIsNeverSentWithoutEncryption) {
+  SmtpServerProcess server("accept");  // offers no STARTTLS
+  ASSERT_GT(server.port(), 0);
+  SmtpServer withLogin = At("127.0.0.1", server.port());
+  withLogin.user = "ravi";
+  withLogin.password = "pa55-secret";
+  const Outcome outcome = Send(withLogin, PrepareMail({"a@example.org", "", "", "s", "b"}, Sender()));
+  EXPECT_EQ(outcome.last().kind, SmtpEventKind::Failure);
+  for (const auto& e : outcome.events) EXPECT_EQ(e.text.find("pa55-secret"), std::string::npos);
+  EXPECT_TRUE(server.Messages().empty());
+}
+
+TEST(SmtpTransportTest, CurlCodesMapToEvents) {
+  EXPECT_EQ(EventForCurlCode(0), SmtpEventKind::Success);
+  EXPECT_EQ(EventForCurlCode(6), SmtpEventKind::InvalidHost);        // could not resolve
+  EXPECT_EQ(EventForCurlCode(7), SmtpEventKind::ConnectionFailed);   // could not connect
+  EXPECT_EQ(EventForCurlCode(28), SmtpEventKind::ConnectionFailed);  // timed out
+  EXPECT_EQ(EventForCurlCode(52), SmtpEventKind::ConnectionRequired);
+  EXPECT_EQ(EventForCurlCode(55), SmtpEventKind::Failure);
+}
+
+}  // namespace
+}  // namespace tavel::smtpmailer
