@@ -1,21 +1,13 @@
 // Sends through a real SMTP server started for each test on a free loopback port.
 #include "smtpmailer/net/smtp_transport.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
+#include "webmailer/tests/server_process.h"
 
 namespace tavel::smtpmailer {
 namespace {
@@ -27,75 +19,28 @@ struct Received {
   std::string data;
 };
 
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
-
 class SmtpServerProcess {
  public:
-  explicit SmtpServerProcess(const std::string& mode) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavel-smtpd-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    record_ = dir_ / "record.txt";
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* python = TAVEL_TEST_PYTHON;
-    const char* script = TAVEL_TEST_SMTP_SERVER;
-    std::string recordPath = record_.string();
-    std::vector<char*> argv = {const_cast<char*>(python), const_cast<char*>(script),
-                               const_cast<char*>(mode.c_str()), recordPath.data(), nullptr};
-    if (posix_spawn(&pid_, python, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    port_ = line.empty() ? 0 : std::atoi(line.c_str());
-  }
-  ~SmtpServerProcess() {
-    if (stdin_ >= 0) close(stdin_);  // the server stops when its input closes
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    std::filesystem::remove_all(dir_);
-  }
-  int port() const { return port_; }
+  explicit SmtpServerProcess(const std::string& mode)
+      : process_(TAVEL_TEST_PYTHON, TAVEL_TEST_SMTP_SERVER, mode) {}
+  int port() const { return process_.port(); }
 
   std::vector<Received> Messages() const {
     std::vector<Received> messages;
-    std::ifstream in(record_);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : process_.RecordLines()) {
       const std::string kind = line.substr(0, 4);
       const std::string value = line.size() > 5 ? line.substr(5) : "";
       if (kind == "HELO") messages.emplace_back().helo = value;
       if (messages.empty()) continue;
       if (kind == "FROM") messages.back().from = value;
       if (kind == "RCPT") messages.back().rcpt.push_back(value);
-      if (kind == "DATA") messages.back().data = FromHex(value);
+      if (kind == "DATA") messages.back().data = testing::ServerProcess::FromHex(value);
     }
     return messages;
   }
 
  private:
-  std::filesystem::path dir_, record_;
-  pid_t pid_ = 0;
-  int stdin_ = -1;
-  int port_ = 0;
+  testing::ServerProcess process_;
 };
 
 struct Outcome {

@@ -10,7 +10,7 @@
 #include "tavel/files.h"
 #include "tavel/result.h"
 
-namespace tavel::webmailer::testing {
+namespace tavel::testing {
 
 class TempDir {
  public:
@@ -40,4 +40,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace tavel::webmailer::testing
+}  // namespace tavel::testing
