@@ -166,6 +166,7 @@ KeyActions KeyHook::Compose(const KeyEvent& key, const WindowContext& window) {
   actions.composed = true;
   actions.encoding = encoding;
   actions.text = edit.text;
+  actions.replace = edit.replace;
   if (edit.replace && edit.eraseUnits > 0) {
     actions.eraseUnits = edit.eraseUnits;
     actions.backspace = BackspaceSequenceFor(window.focusedClass);

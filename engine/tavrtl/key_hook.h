@@ -102,6 +102,7 @@ struct KeyActions {
   bool switchFont = false;        // Ctrl+F12: swap the focused control's font (state flipped)
   bool layoutChanged = false;     // a kiosk key set the shared layout
   bool composed = false;          // erase/insert below apply
+  bool replace = false;           // the edit rewrites earlier output (eraseUnits may be 0)
   int eraseUnits = 0;
   BackspaceSequence backspace;
   std::string_view text;  // in `encoding`; valid until the next decision
