@@ -10,6 +10,11 @@ namespace tavel::ime {
 namespace {
 
 EngineServices g_services;
+bool g_taskKeysDisabled = false;
+
+bool IsTaskKey(uint32_t vk, bool ctrl) {
+  return (vk >= 0x70 && vk <= 0x87) || vk == 0x5B || vk == 0x5C || (ctrl && vk == 0x1B);
+}
 
 // Applications with their own Tamil mode; "" collects contexts whose client is unknown.
 std::map<std::string, hook::ProcessState>& Applications() {
@@ -47,6 +52,12 @@ class Instance {
   bool ProcessKey(guint keyval, guint keycode, guint state) {
     const VirtualKey vk = ReduceKey(keyval, keycode);
     const bool keyDown = (state & IBUS_RELEASE_MASK) == 0;
+    if (g_taskKeysDisabled && IsTaskKey(vk.code, (state & IBUS_CONTROL_MASK) != 0)) return TRUE;
+    // Another process may have changed the layout; its user keys apply from now on.
+    if (const int layout = g_services.shared->Layout(); layout != lastLayout_) {
+      lastLayout_ = layout;
+      composer_->LoadTavelLayout();
+    }
     if (password_ || vk.code == 0 || (state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) {
       return PassKey(vk.code, keyDown);
     }
@@ -271,6 +282,7 @@ class Instance {
   bool password_ = false;
   bool preeditShown_ = false;
   int nextKey_ = 0;
+  int lastLayout_ = -1;
 };
 
 }  // namespace
@@ -365,5 +377,8 @@ void InstallEngine(IBusBus* bus, const EngineServices& services, const char* eng
 bool FocusedTamilMode() { return g_focused != nullptr && g_focused->TamilMode(); }
 
 bool ToggleFocused() { return g_focused != nullptr && g_focused->Toggle(); }
+
+void SetTaskKeysDisabled(bool disabled) { g_taskKeysDisabled = disabled; }
+bool TaskKeysDisabled() { return g_taskKeysDisabled; }
 
 }  // namespace tavel::ime

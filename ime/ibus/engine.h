@@ -42,4 +42,8 @@ void InstallEngine(IBusBus* bus, const EngineServices& services, const char* eng
 bool FocusedTamilMode();
 bool ToggleFocused();
 
+// Kiosk use: swallow the function keys, the Super keys and Ctrl+Escape everywhere.
+void SetTaskKeysDisabled(bool disabled);
+bool TaskKeysDisabled();
+
 }  // namespace tavel::ime

@@ -1,0 +1,76 @@
+#include "ime/ibus/control.h"
+
+#include <gio/gio.h>
+#include <ibus.h>
+
+#include <cstdio>
+
+namespace tavel::ime {
+namespace {
+
+// One connection for the life of the process; IBus objects are not to be torn down early.
+IBusBus* Bus() {
+  static IBusBus* bus = [] {
+    ibus_init();
+    return ibus_bus_new();
+  }();
+  return bus;
+}
+
+}  // namespace
+
+Result<std::string> ActivateTavelEngine() {
+  IBusBus* bus = Bus();
+  if (bus == nullptr || !ibus_bus_is_connected(bus)) {
+    return Error{"The IBus input method framework is not running, so Tavel cannot type into "
+                 "applications. Start it (ibus-daemon) and try again."};
+  }
+  const gchar* names[] = {kEngineName, nullptr};
+  IBusEngineDesc** found = ibus_bus_get_engines_by_names(bus, names);
+  const bool installed = found != nullptr && found[0] != nullptr;
+  for (IBusEngineDesc** d = found; d != nullptr && *d != nullptr; ++d) g_object_unref(*d);
+  g_free(found);
+  if (!installed) {
+    return Error{"The Tavel input method is not installed in IBus (no engine named \"tavel\"). "
+                 "Reinstall Tavel and restart IBus."};
+  }
+  std::string previous;
+  if (IBusEngineDesc* current = ibus_bus_get_global_engine(bus)) {
+    previous = ibus_engine_desc_get_name(current);
+    g_object_unref(current);
+  }
+  if (previous != kEngineName && !ibus_bus_set_global_engine(bus, kEngineName)) {
+    return Error{"IBus refused to switch to the Tavel input method."};
+  }
+  return previous == kEngineName ? std::string() : previous;
+}
+
+Status RestoreEngine(const std::string& previous) {
+  IBusBus* bus = Bus();
+  if (previous.empty() || bus == nullptr || !ibus_bus_is_connected(bus)) return Ok();
+  if (!ibus_bus_set_global_engine(bus, previous.c_str())) {
+    return Error{"IBus could not switch back to the input method \"" + previous + "\"."};
+  }
+  return Ok();
+}
+
+void ShowMessage(std::string_view title, std::string_view text) {
+  const std::string t(title);
+  const std::string m(text);
+  std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (session == nullptr) return;
+  // Fire and forget: a desktop without a notification service simply shows nothing.
+  const gchar* noActions[] = {nullptr};
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_dbus_connection_call(session, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "Notify",
+                         g_variant_new("(susss^asa{sv}i)", "Tavel", 0u, "dialog-information",
+                                       t.c_str(), m.c_str(), noActions, &hints, -1),
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_flush_sync(session, nullptr, nullptr);
+  g_object_unref(session);
+}
+
+}  // namespace tavel::ime

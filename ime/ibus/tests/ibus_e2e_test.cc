@@ -1,0 +1,454 @@
+// The engine under a private ibus-daemon, driven by a libibus client the way a toolkit's
+// input module drives it: focus, key events, and the commit, pre-edit, forwarded-key and
+// delete-surrounding signals that come back.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <ibus.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/tavrtl/shared_state.h"
+#include "platform/testing/testing.h"
+#include "tavel/utf.h"
+
+namespace tavel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The US key a character is typed with: kernel key code and Shift.
+struct UsKey {
+  uint32_t keycode = 0;
+  bool shift = false;
+};
+
+UsKey KeyFor(char c) {
+  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const std::string shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
+  static const uint32_t firstCode[] = {2, 16, 30, 44};
+  for (int r = 0; r < 4; ++r) {
+    for (size_t i = 0; i < rows[r].size(); ++i) {
+      uint32_t code = firstCode[r] + static_cast<uint32_t>(i);
+      if (r == 2 && i == 11) code = 41;  // backquote sits apart
+      if (rows[r][i] == c) return {code, false};
+      if (shifted[r][i] == c) return {code, true};
+    }
+  }
+  if (c == ' ') return {57, false};
+  return {};
+}
+
+std::u32string U32(std::string_view utf8) {
+  std::u32string out;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto ch = DecodeUtf8(utf8, pos);
+    if (!ch) break;
+    out += *ch;
+  }
+  return out;
+}
+
+std::string Utf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t ch : text) AppendUtf8(out, ch);
+  return out;
+}
+
+void Pump(int quietMs = 30) {
+  auto quietSince = Clock::now();
+  while (Clock::now() - quietSince < std::chrono::milliseconds(quietMs)) {
+    if (g_main_context_iteration(nullptr, FALSE)) {
+      quietSince = Clock::now();
+    } else {
+      g_usleep(1000);
+    }
+  }
+}
+
+template <typename Pred>
+bool WaitFor(Pred done, int timeoutMs = 10000) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+// One text field of an application, as an input module sees it.
+class Field {
+ public:
+  Field(IBusBus* bus, const char* client, guint caps) {
+    ic_ = ibus_bus_create_input_context(bus, client);
+    ibus_input_context_set_capabilities(ic_, caps);
+    g_signal_connect(ic_, "commit-text", G_CALLBACK(OnCommit), this);
+    g_signal_connect(ic_, "update-preedit-text", G_CALLBACK(OnPreedit), this);
+    g_signal_connect(ic_, "hide-preedit-text", G_CALLBACK(OnHidePreedit), this);
+    g_signal_connect(ic_, "forward-key-event", G_CALLBACK(OnForward), this);
+    g_signal_connect(ic_, "delete-surrounding-text", G_CALLBACK(OnDelete), this);
+    g_signal_connect(ic_, "register-properties", G_CALLBACK(OnProperties), this);
+  }
+  ~Field() {
+    ibus_proxy_destroy(IBUS_PROXY(ic_));
+    g_object_unref(ic_);
+  }
+
+  // Focuses the field with the Tavel engine, waiting until the engine has shown its menu.
+  bool Focus() {
+    propertiesSeen_ = false;
+    ibus_input_context_focus_in(ic_);
+    if (!engineSet_) {
+      ibus_input_context_set_engine(ic_, "tavel");
+      engineSet_ = true;
+    }
+    return WaitFor([this] { return propertiesSeen_; });
+  }
+  void Blur() {
+    ibus_input_context_focus_out(ic_);
+    Pump();
+  }
+
+  // A key press and release; answers whether the engine took the press.
+  bool Key(guint keyval, uint32_t keycode, guint state = 0) {
+    const bool handled = ibus_input_context_process_key_event(ic_, keyval, keycode, state);
+    ibus_input_context_process_key_event(ic_, keyval, keycode, state | IBUS_RELEASE_MASK);
+    Pump();
+    // What the application does with a key the engine passed on.
+    if (!handled && keyval >= 0x20 && keyval < 0x7F && (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) == 0) {
+      committed_ += static_cast<char32_t>(keyval);
+    }
+    return handled;
+  }
+
+  // Types Latin text on a US keyboard, Shift pressed and released around capitals.
+  void Type(std::string_view keys) {
+    for (char c : keys) {
+      const UsKey k = KeyFor(c);
+      ASSERT_NE(k.keycode, 0u) << c;
+      if (k.shift) ibus_input_context_process_key_event(ic_, IBUS_KEY_Shift_L, 42, 0);
+      Key(static_cast<guint>(c), k.keycode, k.shift ? IBUS_SHIFT_MASK : 0);
+      if (k.shift) {
+        ibus_input_context_process_key_event(ic_, IBUS_KEY_Shift_L, 42,
+                                             IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
+      }
+    }
+    Pump();
+  }
+
+  void SetPassword() {
+    ibus_input_context_set_content_type(ic_, IBUS_INPUT_PURPOSE_PASSWORD, 0);
+    Pump();
+  }
+  void Activate(const char* property) {
+    ibus_input_context_property_activate(ic_, property, PROP_STATE_CHECKED);
+    Pump();
+  }
+
+  std::string Shown() const { return Utf8(committed_ + preedit_); }
+  std::string Committed() const { return Utf8(committed_); }
+  std::string Preedit() const { return Utf8(preedit_); }
+  int forwardedBackspaces = 0;
+  int deletedSurrounding = 0;
+  std::string modeSymbol;
+
+ private:
+  static void OnCommit(IBusInputContext*, IBusText* text, Field* f) {
+    f->committed_ += U32(ibus_text_get_text(text));
+  }
+  static void OnPreedit(IBusInputContext*, IBusText* text, guint, gboolean visible, Field* f) {
+    f->preedit_ = visible ? U32(ibus_text_get_text(text)) : U"";
+  }
+  static void OnHidePreedit(IBusInputContext*, Field* f) { f->preedit_.clear(); }
+  static void OnForward(IBusInputContext*, guint keyval, guint, guint state, Field* f) {
+    if (keyval == IBUS_KEY_BackSpace && (state & IBUS_RELEASE_MASK) == 0) {
+      ++f->forwardedBackspaces;
+      if (!f->committed_.empty()) f->committed_.pop_back();
+    }
+  }
+  static void OnDelete(IBusInputContext*, gint offset, guint n, Field* f) {
+    f->deletedSurrounding += static_cast<int>(n);
+    if (offset < 0 && static_cast<size_t>(-offset) <= f->committed_.size()) {
+      f->committed_.erase(f->committed_.size() - static_cast<size_t>(-offset), n);
+    }
+  }
+  static void OnProperties(IBusInputContext*, IBusPropList* list, Field* f) {
+    f->propertiesSeen_ = true;
+    for (guint i = 0; IBusProperty* p = ibus_prop_list_get(list, i); ++i) {
+      if (std::string_view(ibus_property_get_key(p)) == "mode") {
+        f->modeSymbol = ibus_text_get_text(ibus_property_get_symbol(p));
+      }
+    }
+  }
+
+  IBusInputContext* ic_ = nullptr;
+  std::u32string committed_;
+  std::u32string preedit_;
+  bool engineSet_ = false;
+  bool propertiesSeen_ = false;
+};
+
+constexpr guint kCaps = IBUS_CAP_FOCUS | IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_PROPERTY;
+
+class IBusEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    env_ = new Env();
+    env_->Start();
+  }
+  static void TearDownTestSuite() {
+    delete env_;
+    env_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(env_->error.empty()) << env_->error;
+    shared().SetLayout(0);
+    shared().SetEncoding(6);
+  }
+
+  static rtl::SharedState& shared() { return *env_->shared; }
+  static IBusBus* bus() { return env_->bus; }
+
+  // A focused field of a fresh application with Tamil mode switched on by F12.
+  std::unique_ptr<Field> TamilField(guint caps = kCaps) {
+    auto field = std::make_unique<Field>(bus(), NextClient().c_str(), caps);
+    EXPECT_TRUE(field->Focus()) << "the engine did not come up";
+    EXPECT_TRUE(field->Key(IBUS_KEY_F12, 88));
+    return field;
+  }
+  static std::string NextClient() {
+    static int n = 0;
+    return "test-app-" + std::to_string(++n);
+  }
+
+  struct Env {
+    void Start() {
+      auto sessionBus = testing::PrivateSessionBus::Start();
+      if (!sessionBus) {
+        error = sessionBus.error().message;
+        return;
+      }
+      session.emplace(std::move(sessionBus.value()));
+      const auto& t = dir.path();
+      const std::string socket = (t / "ibus.sock").string();
+      setenv("HOME", t.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (t / "config").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (t / "cache").c_str(), 1);
+      setenv("TAVEL_REGISTRY_DIR", t.c_str(), 1);
+      setenv("TAVEL_SHARED_BLOCK", ("tavel-ibus-e2e-" + std::to_string(getpid())).c_str(), 1);
+      setenv("IBUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+      setenv("IBUS_ADDRESS_FILE", (t / "ibus-address").c_str(), 1);
+      setenv("IBUS_COMPONENT_PATH", TAVEL_IBUS_COMPONENT_DIR, 1);
+      setenv("IBUS_TIMEOUT", "4000", 1);
+      auto d = testing::ChildProcess::Start({"ibus-daemon", "--single", "--cache=none",
+                                             "--panel=disable", "--address=unix:path=" + socket});
+      if (!d) {
+        error = d.error().message;
+        return;
+      }
+      daemon.emplace(std::move(d.value()));
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (!std::filesystem::exists(socket) && Clock::now() < deadline) g_usleep(10000);
+      ibus_init();
+      bus = ibus_bus_new();
+      if (!WaitFor([this] { return ibus_bus_is_connected(bus); })) {
+        error = "ibus-daemon did not come up";
+        return;
+      }
+      auto s = rtl::SharedState::Open([](int) {});
+      if (!s) {
+        error = s.error().message;
+        return;
+      }
+      shared.emplace(std::move(s.value()));
+    }
+    ~Env() {
+      if (bus != nullptr) g_object_unref(bus);
+      platform::SharedBlock::Remove(std::getenv("TAVEL_SHARED_BLOCK"));
+    }
+    testing::TempDir dir;
+    std::optional<testing::PrivateSessionBus> session;
+    std::optional<testing::ChildProcess> daemon;
+    IBusBus* bus = nullptr;
+    std::optional<rtl::SharedState> shared;
+    std::string error;
+  };
+  static inline Env* env_ = nullptr;
+};
+
+TEST_F(IBusEngineTest, TypesTamilWordsInEachLayoutAndEncoding) {
+  struct Case {
+    int layout;
+    int encoding;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, 6, "vaNakkam", "வணக்கம்"},
+      {0, 6, "thamiz", "தமிழ்"},
+      {1, 6, "hhq", "க்கா"},
+      // TSCII bytes B8 A1 (கா) arrive as their Windows-1252 characters.
+      {0, 2, "kaa", "\u00B8\u00A1"},
+  };
+  for (const Case& c : cases) {
+    shared().SetLayout(c.layout);
+    shared().SetEncoding(c.encoding);
+    auto field = TamilField();
+    field->Type(c.keys);
+    EXPECT_EQ(field->Shown(), c.shown) << c.keys;
+    // A space passes on after the word is committed; nothing stays in the pre-edit.
+    EXPECT_FALSE(field->Key(' ', 57));
+    EXPECT_EQ(field->Committed(), std::string(c.shown) + " ") << c.keys;
+    EXPECT_EQ(field->Preedit(), "");
+  }
+}
+
+TEST_F(IBusEngineTest, SyllableIsRewrittenInThePreeditNotInCommittedText) {
+  auto field = TamilField();
+  field->Type("k");
+  EXPECT_EQ(field->Preedit(), "க்");
+  field->Type("a");
+  EXPECT_EQ(field->Preedit(), "க");
+  field->Type("am");
+  EXPECT_EQ(field->Committed(), "கா");
+  EXPECT_EQ(field->Preedit(), "ம்");
+  EXPECT_EQ(field->forwardedBackspaces + field->deletedSurrounding, 0);
+  field->Blur();  // focus loss commits the syllable
+  EXPECT_EQ(field->Committed(), "காம்");
+}
+
+TEST_F(IBusEngineTest, ErasingCommittedTextUsesSurroundingTextOrBackspace) {
+  for (guint caps : {kCaps | IBUS_CAP_SURROUNDING_TEXT, kCaps}) {
+    auto field = TamilField(caps);
+    field->Type("k");
+    // A Ctrl chord passes on without ending the syllable, so க் is committed first ...
+    EXPECT_FALSE(field->Key('b', 48, IBUS_CONTROL_MASK));
+    EXPECT_EQ(field->Committed(), "க்");
+    // ... and the vowel must erase committed text.
+    field->Type("a");
+    EXPECT_EQ(field->Shown(), "க");
+    if (caps & IBUS_CAP_SURROUNDING_TEXT) {
+      EXPECT_EQ(field->deletedSurrounding, 2);
+      EXPECT_EQ(field->forwardedBackspaces, 0);
+    } else {
+      EXPECT_EQ(field->forwardedBackspaces, 2);
+      EXPECT_EQ(field->deletedSurrounding, 0);
+    }
+  }
+}
+
+TEST_F(IBusEngineTest, F12SwitchesOnlyTheFocusedApplication) {
+  auto tamil = TamilField();
+  EXPECT_EQ(tamil->modeSymbol, "த");
+  Field latin(bus(), NextClient().c_str(), kCaps);
+  ASSERT_TRUE(latin.Focus());
+  EXPECT_EQ(latin.modeSymbol, "A");
+  latin.Type("ka");
+  EXPECT_EQ(latin.Committed(), "ka");
+
+  ASSERT_TRUE(tamil->Focus());
+  tamil->Type("ka");
+  EXPECT_EQ(tamil->Shown(), "க");
+  EXPECT_TRUE(tamil->Key(IBUS_KEY_F12, 88));  // off again: Latin from here on
+  tamil->Type("x");
+  EXPECT_EQ(tamil->Shown(), "கx");
+}
+
+TEST_F(IBusEngineTest, EscapeAltAndFunctionKeysReachTheApplication) {
+  auto field = TamilField();
+  EXPECT_FALSE(field->Key(IBUS_KEY_Escape, 1));
+  field->Type("k");
+  EXPECT_EQ(field->Shown(), "k");
+  field->Type("k");  // composing again afterwards
+  EXPECT_EQ(field->Shown(), "kக்");
+
+  EXPECT_FALSE(field->Key('k', 37, IBUS_MOD1_MASK));
+  EXPECT_FALSE(field->Key('k', 37, IBUS_CONTROL_MASK));
+  for (uint32_t f = 0; f < 10; ++f) EXPECT_FALSE(field->Key(IBUS_KEY_F1 + f, 59 + f)) << f;
+  field->Type("a");
+  EXPECT_EQ(field->Shown(), "kக");  // still in Tamil mode, same syllable
+}
+
+TEST_F(IBusEngineTest, LayoutChangedByAnotherProcessAppliesToTheNextKey) {
+  auto field = TamilField();
+  field->Type("h");
+  EXPECT_EQ(field->Shown(), "ஹ்");
+  shared().SetLayout(1);
+  field->Type(" hq");
+  EXPECT_EQ(field->Shown(), "ஹ் கா");
+}
+
+TEST_F(IBusEngineTest, PasswordFieldsAreNeverComposed) {
+  auto field = TamilField();
+  field->SetPassword();
+  field->Type("ka");
+  EXPECT_EQ(field->Shown(), "ka");
+}
+
+TEST_F(IBusEngineTest, MenuSetsEncodingAndLayoutAndTogglesTamilMode) {
+  auto field = TamilField();
+  field->Activate("49209");
+  EXPECT_EQ(shared().Encoding(), 9);
+  field->Activate("49101");
+  EXPECT_EQ(shared().Layout(), 1);
+  field->Activate("49001");
+  EXPECT_EQ(field->modeSymbol, "A");
+  field->Type("h");
+  EXPECT_EQ(field->Shown(), "h");
+}
+
+TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
+  void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto isTamilMode = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "isTamilMode"));
+  auto toggleKB = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "toggleKB"));
+  auto start = reinterpret_cast<uint8_t (*)(uint32_t, const char*)>(dlsym(lib, "Kokkipporuththu"));
+  auto stop = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "Kokkikkazattu"));
+  ASSERT_TRUE(isTamilMode && toggleKB && start && stop);
+
+  Field field(bus(), NextClient().c_str(), kCaps);
+  ASSERT_TRUE(field.Focus());
+  EXPECT_EQ(isTamilMode(), 0);
+  EXPECT_EQ(toggleKB(), 1);
+  Pump();
+  EXPECT_EQ(isTamilMode(), 1);
+  field.Type("ka");
+  EXPECT_EQ(field.Shown(), "க");
+
+  // Starting makes Tavel the session's input method; stopping gives the previous back.
+  EXPECT_EQ(start(12, "Xovrelkint"), 1);
+  IBusEngineDesc* global = ibus_bus_get_global_engine(bus());
+  ASSERT_NE(global, nullptr);
+  EXPECT_STREQ(ibus_engine_desc_get_name(global), "tavel");
+  g_object_unref(global);
+  EXPECT_EQ(shared().Layout(), 0);
+  EXPECT_EQ(stop(), 1);
+}
+
+TEST(IBusComponentTest, ComponentFileDescribesATamilEngineOnTheUsLayout) {
+  IBusComponent* component = ibus_component_new_from_file(TAVEL_IBUS_COMPONENT_DIR "/tavel.xml");
+  ASSERT_NE(component, nullptr);
+  GList* engines = ibus_component_get_engines(component);
+  ASSERT_EQ(g_list_length(engines), 1u);
+  IBusEngineDesc* desc = IBUS_ENGINE_DESC(engines->data);
+  EXPECT_STREQ(ibus_engine_desc_get_name(desc), "tavel");
+  EXPECT_STREQ(ibus_engine_desc_get_language(desc), "ta");
+  EXPECT_STREQ(ibus_engine_desc_get_layout(desc), "us");
+  EXPECT_STREQ(ibus_engine_desc_get_symbol(desc), "த");
+  const std::string exec = ibus_component_get_exec(component);
+  EXPECT_EQ(exec, std::string(TAVEL_IBUS_ENGINE) + " --ibus");
+  g_list_free(engines);
+  g_object_unref(component);
+}
+
+}  // namespace
+}  // namespace tavel
