@@ -43,13 +43,13 @@ struct WindowContext {
   std::string_view focusedGrandparentClass;
 };
 
-// One answer of the composer, with the text in the bytes of the encoding asked for. The
-// text stays valid until the composer's next call.
+// One answer of the composer: output units (byte values for the 8-bit encodings, UTF-16
+// for the Unicode ones). The text stays valid until the composer's next call.
 struct ComposerEdit {
   bool passThrough = true;
   bool replace = false;
   int eraseUnits = 0;  // already resolved: the units to erase when `replace` is set
-  std::string_view text;
+  std::u16string_view text;
 };
 
 // The typing state of one context (one per process on the original platform, one per
@@ -63,7 +63,7 @@ class Composer {
   // The key character of the previous press (or its raw virtual key when it was passed).
   virtual uint16_t PrevKey() const = 0;
   // The key character the fixed United States layout gives a key; 0 for Shift.
-  virtual uint8_t Translate(uint32_t virtualKey, bool shift) const = 0;
+  virtual uint16_t Translate(uint32_t virtualKey, bool shift) const = 0;
 };
 
 // Layout and encoding shared by every process.
@@ -105,7 +105,7 @@ struct KeyActions {
   bool replace = false;           // the edit rewrites earlier output (eraseUnits may be 0)
   int eraseUnits = 0;
   BackspaceSequence backspace;
-  std::string_view text;  // in `encoding`; valid until the next decision
+  std::u16string_view text;  // units in `encoding`; valid until the next decision
   int encoding = 0;
 };
 

@@ -4,11 +4,17 @@
 
 #include <vector>
 
+#include "engine/composer.h"
 #include "engine/tavrtl/host_menu.h"
 
 namespace tavel::rtl {
 
 inline constexpr char kSettingsKey[] = "\\software\\quorel systems\\quorel9\\ini";
+
+inline constexpr char kKeyboardKey[] = "\\software\\quorel systems\\quorel9\\kbd";
+
+// The settings that choose the rows of the Tavel layout ("newTa", the user keys).
+engine::TavelLayoutSettings ReadTavelLayoutSettings();
 
 // The value "kiosk" is the integer 1.
 bool KioskMode();

@@ -79,8 +79,7 @@ class Instance {
     if (actions.showStatus) ShowStatus();
     if (actions.verdict == hook::Verdict::kPass) return PassKey(vk.code, keyDown);
     if (actions.composed) {
-      const std::u32string text =
-          g_services.toText(actions.text, actions.encoding, g_services.shared->Layout());
+      const std::u32string text = g_services.toText(actions.text, actions.encoding);
       Apply(delivery_.Apply(actions.replace, actions.eraseUnits, text, Surrounding()));
     }
     return TRUE;

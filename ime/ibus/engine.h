@@ -20,7 +20,7 @@ struct EngineServices {
   hook::SharedSettings* shared = nullptr;
   std::function<std::unique_ptr<hook::Composer>()> newComposer;
   // The Unicode characters an application receives for composed bytes.
-  std::function<std::u32string(std::string_view bytes, int encoding, int layout)> toText;
+  std::function<std::u32string(std::u16string_view units, int encoding)> toText;
   std::function<std::string_view(int)> layoutName;
   std::function<std::string_view(int)> encodingName;
   // SetKbdType / SetCharSet: store in the shared block and notify.

@@ -18,12 +18,13 @@
 
 namespace {
 
-std::u32string ToText(std::string_view bytes, int encoding, int layout) {
+// 8-bit encodings reach Unicode applications as the Windows-1252 characters of their bytes.
+std::u32string ToText(std::u16string_view units, int encoding) {
   std::u32string text;
-  if (tavel::engine::IsUnicodeEncoding(encoding)) {
-    for (char16_t unit : tavel::engine::ToUnits(bytes, encoding, layout)) text += unit;
-  } else {
-    for (char byte : bytes) text += tavel::Cp1252ToUnicode(static_cast<unsigned char>(byte));
+  for (char16_t unit : units) {
+    text += tavel::engine::IsUnicodeEncoding(encoding)
+                ? static_cast<char32_t>(unit)
+                : tavel::Cp1252ToUnicode(static_cast<unsigned char>(unit & 0xFF));
   }
   return text;
 }

@@ -20,7 +20,7 @@ class FakeComposer : public Composer {
   void Reset() override { ++resets; }
   void LoadTavelLayout() override { ++layoutLoads; }
   uint16_t PrevKey() const override { return prevKey; }
-  uint8_t Translate(uint32_t virtualKey, bool shift) const override {
+  uint16_t Translate(uint32_t virtualKey, bool shift) const override {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return shift ? virtualKey : virtualKey + 32;
     return virtualKey == kVkShift ? 0 : 1;
   }
@@ -32,7 +32,7 @@ class FakeComposer : public Composer {
     int layout;
   };
   std::vector<Call> presses;
-  ComposerEdit next{false, false, 0, "x"};
+  ComposerEdit next{false, false, 0, u"x"};
   uint16_t prevKey = 0;
   int resets = 0;
   int layoutLoads = 0;
@@ -95,20 +95,20 @@ TEST_F(KeyHookTest, KeysThatAlwaysReachTheApplicationUnchanged) {
 }
 
 TEST_F(KeyHookTest, ComposesOnlyInTamilModeAndCarriesTheEdit) {
-  composer.next = {false, true, 2, "ab"};
+  composer.next = {false, true, 2, u"ab"};
   KeyEvent peeked = Down('K');
   peeked.hookCode = 3;
   const KeyActions actions = Decide(peeked);
   EXPECT_EQ(actions.verdict, Verdict::kEat);
   EXPECT_TRUE(actions.composed);
   EXPECT_EQ(actions.eraseUnits, 2);
-  EXPECT_EQ(actions.text, "ab");
+  EXPECT_EQ(actions.text, u"ab");
   EXPECT_EQ(actions.encoding, 6);
 
-  composer.next = {false, false, 3, "c"};  // no replace: nothing is erased
+  composer.next = {false, false, 3, u"c"};  // no replace: nothing is erased
   EXPECT_EQ(Decide(Down('A')).eraseUnits, 0);
 
-  composer.next = {true, false, 0, ""};
+  composer.next = {true, false, 0, u""};
   EXPECT_EQ(Decide(Down(0x20)).verdict, Verdict::kPass);
 
   state.tamilMode = false;
@@ -233,7 +233,7 @@ TEST_F(KeyHookTest, ControlPanelFieldsAreTypedInTheTavelEncoding) {
 
 TEST_F(KeyHookTest, SpreadsheetCellEditorEchoAfterBackspacesIsSwallowed) {
   const WindowContext cell{"XLMAIN", "Book1", "EXCEL6", "XLDESK", ""};
-  composer.next = {false, true, 1, "b"};
+  composer.next = {false, true, 1, u"b"};
   EXPECT_EQ(Decide(Down('K'), cell).eraseUnits, 1);
   EXPECT_TRUE(state.spreadsheetPending);
 
@@ -245,9 +245,9 @@ TEST_F(KeyHookTest, SpreadsheetCellEditorEchoAfterBackspacesIsSwallowed) {
   EXPECT_EQ(composer.presses.size(), 1u);
 
   // A different key composes as usual; outside the cell editor nothing is pending.
-  composer.next = {false, false, 0, "c"};
+  composer.next = {false, false, 0, u"c"};
   EXPECT_TRUE(Decide(Down('K'), cell).composed);
-  composer.next = {false, true, 1, "d"};
+  composer.next = {false, true, 1, u"d"};
   Decide(Down('J'), {"", "", "Edit", "", ""});
   EXPECT_FALSE(state.spreadsheetPending);
 }
