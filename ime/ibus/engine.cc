@@ -22,6 +22,23 @@ std::map<std::string, hook::ProcessState>& Applications() {
   return apps;
 }
 
+// IBus moves one engine object with the focus from input context to input context, so
+// what belongs to one text field is kept here, by the input context's object path.
+struct TypingContext {
+  std::unique_ptr<hook::Composer> composer;
+  Delivery delivery;
+  int lastLayout = -1;
+};
+
+TypingContext& ContextFor(const std::string& path) {
+  static std::map<std::string, TypingContext> contexts;
+  // Input contexts come and go with windows; keep the table from growing without end.
+  if (contexts.size() > 512 && contexts.find(path) == contexts.end()) contexts.clear();
+  TypingContext& context = contexts[path];
+  if (!context.composer) context.composer = g_services.newComposer();
+  return context;
+}
+
 std::string Utf8(std::u32string_view text) {
   std::string out;
   for (char32_t ch : text) AppendUtf8(out, ch);
@@ -37,8 +54,7 @@ Instance* g_focused = nullptr;
 
 class Instance {
  public:
-  explicit Instance(IBusEngine* engine)
-      : engine_(engine), composer_(g_services.newComposer()) {}
+  explicit Instance(IBusEngine* engine) : engine_(engine), ctx_(&ContextFor("")) {}
   ~Instance() {
     if (g_focused == this) g_focused = nullptr;
   }
@@ -54,9 +70,9 @@ class Instance {
     const bool keyDown = (state & IBUS_RELEASE_MASK) == 0;
     if (g_taskKeysDisabled && IsTaskKey(vk.code, (state & IBUS_CONTROL_MASK) != 0)) return TRUE;
     // Another process may have changed the layout; its user keys apply from now on.
-    if (const int layout = g_services.shared->Layout(); layout != lastLayout_) {
-      lastLayout_ = layout;
-      composer_->LoadTavelLayout();
+    if (const int layout = g_services.shared->Layout(); layout != ctx_->lastLayout) {
+      ctx_->lastLayout = layout;
+      composer_().LoadTavelLayout();
     }
     if (password_ || vk.code == 0 || (state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) {
       return PassKey(vk.code, keyDown);
@@ -69,10 +85,10 @@ class Instance {
     event.ctrl = (state & IBUS_CONTROL_MASK) != 0;
     event.alt = (state & IBUS_MOD1_MASK) != 0;
 
-    hook::KeyHook hook(*composer_, *g_services.shared, App());
+    hook::KeyHook hook(composer_(), *g_services.shared, App());
     const hook::KeyActions actions = hook.Decide(event, {});
     if (actions.tamilModeChanged || actions.layoutChanged) {
-      Commit(delivery_.Flush());
+      Commit(delivery_().Flush());
       ShowPreedit(U"");
       RegisterProperties();
     }
@@ -80,27 +96,31 @@ class Instance {
     if (actions.verdict == hook::Verdict::kPass) return PassKey(vk.code, keyDown);
     if (actions.composed) {
       const std::u32string text = g_services.toText(actions.text, actions.encoding);
-      Apply(delivery_.Apply(actions.replace, actions.eraseUnits, text, Surrounding()));
+      Apply(delivery_().Apply(actions.replace, actions.eraseUnits, text, Surrounding()));
     }
     return TRUE;
   }
 
-  void FocusIn(const char* client) {
+  void FocusIn(const char* path, const char* client) {
     if (client != nullptr) client_ = client;
+    ctx_ = &ContextFor(path != nullptr ? path : "");
+    preeditShown_ = false;
     g_focused = this;
     RegisterProperties();
   }
 
+  // IBus itself commits the pre-edit (shown in commit mode) of a context that loses the
+  // focus or is reset; the engine only forgets it and ends the syllable.
   void FocusOut() {
-    Finish();
+    Drop();
+    password_ = false;  // the next field says what it is
     if (g_focused == this) g_focused = nullptr;
   }
 
-  // Reset, disable, focus loss: the syllable ends where it stands.
-  void Finish() {
-    Commit(delivery_.Flush());
-    ShowPreedit(U"");
-    composer_->Reset();
+  void Drop() {
+    delivery_().Flush();
+    composer_().Reset();
+    preeditShown_ = false;
   }
 
   void SetContentType(guint purpose) {
@@ -110,9 +130,9 @@ class Instance {
   bool TamilMode() { return App().tamilMode; }
 
   bool Toggle() {
-    Commit(delivery_.Flush());
+    Commit(delivery_().Flush());
     ShowPreedit(U"");
-    hook::KeyHook hook(*composer_, *g_services.shared, App());
+    hook::KeyHook hook(composer_(), *g_services.shared, App());
     const bool on = hook.Toggle();
     RegisterProperties();
     return on;
@@ -136,7 +156,7 @@ class Instance {
         break;
       case menu::Command::Kind::kSetLayout:
         if (state != PROP_STATE_UNCHECKED) g_services.setLayout(command.value);
-        composer_->LoadTavelLayout();
+        composer_().LoadTavelLayout();
         RegisterProperties();
         break;
       case menu::Command::Kind::kSetEncoding:
@@ -144,7 +164,7 @@ class Instance {
         RegisterProperties();
         break;
       case menu::Command::Kind::kSendToHost:
-        Commit(delivery_.Flush());
+        Commit(delivery_().Flush());
         ShowPreedit(U"");
         g_services.sendToHost(id);
         break;
@@ -156,8 +176,8 @@ class Instance {
  private:
   gboolean PassKey(uint32_t vk, bool keyDown) {
     // The application must see what was typed before the key it receives now.
-    if (keyDown && !IsModifierKey(vk) && !delivery_.Pending().empty()) {
-      Commit(delivery_.Flush());
+    if (keyDown && !IsModifierKey(vk) && !delivery_().Pending().empty()) {
+      Commit(delivery_().Flush());
       ShowPreedit(U"");
     }
     return FALSE;
@@ -180,7 +200,7 @@ class Instance {
                                  static_cast<gint>(text.size()));
     }
     ibus_engine_update_preedit_text_with_mode(engine_, preedit, static_cast<guint>(text.size()),
-                                              !text.empty(), IBUS_ENGINE_PREEDIT_CLEAR);
+                                              !text.empty(), IBUS_ENGINE_PREEDIT_COMMIT);
     preeditShown_ = !text.empty();
   }
 
@@ -274,14 +294,15 @@ class Instance {
     ibus_engine_register_properties(engine_, root);
   }
 
+  hook::Composer& composer_() { return *ctx_->composer; }
+  Delivery& delivery_() { return ctx_->delivery; }
+
   IBusEngine* engine_;
-  std::unique_ptr<hook::Composer> composer_;
-  Delivery delivery_;
+  TypingContext* ctx_;
   std::string client_;
   bool password_ = false;
   bool preeditShown_ = false;
   int nextKey_ = 0;
-  int lastLayout_ = -1;
 };
 
 }  // namespace
@@ -321,16 +342,16 @@ static gboolean tavel_engine_process_key_event(IBusEngine* engine, guint keyval,
   return Impl(engine)->ProcessKey(keyval, keycode, state);
 }
 
-static void tavel_engine_focus_in(IBusEngine* engine) { Impl(engine)->FocusIn(nullptr); }
-static void tavel_engine_focus_in_id(IBusEngine* engine, const gchar*, const gchar* client) {
-  Impl(engine)->FocusIn(client);
+static void tavel_engine_focus_in(IBusEngine* engine) { Impl(engine)->FocusIn(nullptr, nullptr); }
+static void tavel_engine_focus_in_id(IBusEngine* engine, const gchar* path, const gchar* client) {
+  Impl(engine)->FocusIn(path, client);
 }
 static void tavel_engine_focus_out(IBusEngine* engine) { Impl(engine)->FocusOut(); }
 static void tavel_engine_focus_out_id(IBusEngine* engine, const gchar*) {
   Impl(engine)->FocusOut();
 }
-static void tavel_engine_reset(IBusEngine* engine) { Impl(engine)->Finish(); }
-static void tavel_engine_disable(IBusEngine* engine) { Impl(engine)->Finish(); }
+static void tavel_engine_reset(IBusEngine* engine) { Impl(engine)->Drop(); }
+static void tavel_engine_disable(IBusEngine* engine) { Impl(engine)->Drop(); }
 static void tavel_engine_set_content_type(IBusEngine* engine, guint purpose, guint) {
   Impl(engine)->SetContentType(purpose);
 }

@@ -98,22 +98,27 @@ class Field {
     g_signal_connect(ic_, "register-properties", G_CALLBACK(OnProperties), this);
   }
   ~Field() {
+    if (focused_ == this) Blur();
     ibus_proxy_destroy(IBUS_PROXY(ic_));
     g_object_unref(ic_);
   }
 
-  // Focuses the field with the Tavel engine, waiting until the engine has shown its menu.
+  // Focuses the field; the session's input method (Tavel) moves to it and shows its menu.
   bool Focus() {
+    // As a desktop does: the field that had the focus loses it first.
+    if (focused_ != nullptr && focused_ != this) focused_->Blur();
+    focused_ = this;
     propertiesSeen_ = false;
     ibus_input_context_focus_in(ic_);
-    if (!engineSet_) {
-      ibus_input_context_set_engine(ic_, "tavel");
-      engineSet_ = true;
-    }
     return WaitFor([this] { return propertiesSeen_; });
   }
   void Blur() {
     ibus_input_context_focus_out(ic_);
+    if (focused_ == this) focused_ = nullptr;
+    Pump();
+  }
+  void Reset() {
+    ibus_input_context_reset(ic_);
     Pump();
   }
 
@@ -189,10 +194,10 @@ class Field {
     }
   }
 
+  static inline Field* focused_ = nullptr;
   IBusInputContext* ic_ = nullptr;
   std::u32string committed_;
   std::u32string preedit_;
-  bool engineSet_ = false;
   bool propertiesSeen_ = false;
 };
 
@@ -264,6 +269,11 @@ class IBusEngineTest : public ::testing::Test {
         error = "ibus-daemon did not come up";
         return;
       }
+      // As on a desktop: Tavel is the session's input method before applications focus.
+      if (!ibus_bus_set_global_engine(bus, "tavel")) {
+        error = "IBus could not start the Tavel engine from its component file";
+        return;
+      }
       auto s = rtl::SharedState::Open([](int) {});
       if (!s) {
         error = s.error().message;
@@ -324,6 +334,13 @@ TEST_F(IBusEngineTest, SyllableIsRewrittenInThePreeditNotInCommittedText) {
   EXPECT_EQ(field->forwardedBackspaces + field->deletedSurrounding, 0);
   field->Blur();  // focus loss commits the syllable
   EXPECT_EQ(field->Committed(), "காம்");
+  EXPECT_EQ(field->Preedit(), "");
+
+  ASSERT_TRUE(field->Focus());
+  field->Type("ka");
+  field->Reset();  // so does a reset (the application moved the cursor)
+  EXPECT_EQ(field->Committed(), "காம்க");
+  EXPECT_EQ(field->Preedit(), "");
 }
 
 TEST_F(IBusEngineTest, ErasingCommittedTextUsesSurroundingTextOrBackspace) {
