@@ -451,6 +451,86 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   EXPECT_EQ(stop(), 1);
 }
 
+#ifdef TAVEL_GTK_FIELD
+// A GTK application's text field on a private X server, typed into with XTest.
+class GtkFieldTest : public IBusEngineTest {
+ protected:
+  static bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto run = testing::ChildProcess::Start(args);
+    return run && run->Wait() == 0;
+  }
+
+  // Reads the field's reports until its text (and pre-edit) are as expected; records every
+  // text and pre-edit it showed.
+  bool WaitForText(testing::ChildProcess& app, const std::string& expected,
+                   const std::string& expectedPreedit = "") {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    auto done = [&] { return !texts.empty() && texts.back() == expected && preedit == expectedPreedit; };
+    while (Clock::now() < deadline && !done()) {
+      const std::string line = app.ReadLine(100);
+      if (line.rfind("text ", 0) == 0) texts.push_back(line.substr(5));
+      if (line.rfind("preedit ", 0) == 0) {
+        preedit = line.substr(8);
+        if (!preedit.empty()) preedits.push_back(preedit);
+      }
+    }
+    return done();
+  }
+
+  // Whether the field's text ever lost characters it had shown.
+  bool TextEverShrank(size_t from = 0) const {
+    for (size_t i = from + 1; i < texts.size(); ++i) {
+      if (texts[i].rfind(texts[i - 1], 0) != 0) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> texts;
+  std::vector<std::string> preedits;
+  std::string preedit;
+};
+
+TEST_F(GtkFieldTest, TypesIntoARealApplicationThroughItsInputModule) {
+  auto x = testing::PrivateXServer::Start();
+  ASSERT_TRUE(x) << x.error().message;
+  setenv("GTK_IM_MODULE", "ibus", 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  const std::string before = ibus_bus_current_input_context(bus()) ?: "";
+  auto app = testing::ChildProcess::Start({TAVEL_GTK_FIELD});
+  ASSERT_TRUE(app) << app.error().message;
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "TavelField", "windowfocus", "--sync"}));
+  ASSERT_EQ(app->ReadLine(10000), "ready ");
+  // The field's input context has the focus (and the engine) once IBus says so.
+  ASSERT_TRUE(WaitFor([&] {
+    gchar* current = ibus_bus_current_input_context(bus());
+    const bool moved = current != nullptr && before != current;
+    g_free(current);
+    return moved;
+  }));
+  Pump(200);
+
+  // Pre-edit: the word is built in the pre-edit and committed before the space passes on.
+  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "F12", "v", "a", "shift+n", "a", "k", "k", "a",
+                       "m", "space"}));
+  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ")) << (texts.empty() ? "" : texts.back());
+  EXPECT_FALSE(preedits.empty());
+  EXPECT_FALSE(TextEverShrank());
+
+  // Erasing committed text: F2 passes on (committing க்) without ending the syllable, so
+  // the vowel must take committed text back: GTK supports deleting surrounding text.
+  const size_t mark = texts.size();
+  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "k", "F2", "a"}));
+  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ", "க")) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(TextEverShrank(mark - 1)) << ::testing::PrintToString(texts);
+
+  // Keys passed on: Escape lets the next key through as Latin.
+  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "Escape", "k"}));
+  EXPECT_TRUE(WaitForText(*app, "வணக்கம் கk")) << (texts.empty() ? "" : texts.back());
+}
+#endif
+
 TEST(IBusComponentTest, ComponentFileDescribesATamilEngineOnTheUsLayout) {
   IBusComponent* component = ibus_component_new_from_file(TAVEL_IBUS_COMPONENT_DIR "/tavel.xml");
   ASSERT_NE(component, nullptr);
