@@ -74,6 +74,11 @@ class Instance {
       ctx_->lastLayout = layout;
       composer_().LoadTavelLayout();
     }
+    // Keep the menu's radio checks in step with changes made elsewhere.
+    if (g_services.shared->Layout() != shownLayout_ ||
+        g_services.shared->Encoding() != shownEncoding_) {
+      RegisterProperties();
+    }
     if (password_ || vk.code == 0 || (state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) {
       return PassKey(vk.code, keyDown);
     }
@@ -280,6 +285,8 @@ class Instance {
   void RegisterProperties() {
     const int layout = g_services.shared->Layout();
     const int encoding = g_services.shared->Encoding();
+    shownLayout_ = layout;
+    shownEncoding_ = encoding;
     const bool on = TamilMode();
     nextKey_ = 0;
     IBusPropList* root = ibus_prop_list_new();
@@ -303,6 +310,8 @@ class Instance {
   bool password_ = false;
   bool preeditShown_ = false;
   int nextKey_ = 0;
+  int shownLayout_ = -1;
+  int shownEncoding_ = -1;
 };
 
 }  // namespace
