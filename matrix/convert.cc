@@ -1,0 +1,288 @@
+#include "matrix/convert.h"
+
+#include <cerrno>
+#include <random>
+
+#include "tavel/files.h"
+
+namespace tavel {
+
+namespace {
+
+// The fixed conversion from Tavel to TSCII 1.7. A position in a find table selects the
+// same position in its output table; the tables are tried in this order.
+constexpr unsigned char kF1[] = {0x8D, 0x9C, 0xA5, 0xB0, 0xBA, 0xE9, 0xC6, 0xCC,
+                                 0xD2, 0xD7, 0xDD, 0xE3, 0x9A, 0xA3, 0xAB, 0xB5,
+                                 0xC0, 0xEE, 0xF3, 0xF9, 0xF5, 0xFB, 0xF7, 0xFD};
+constexpr unsigned char kO1[] = {0xB8, 0xBA, 0xBC, 0xBE, 0xC0, 0xC8, 0xC2, 0xC3,
+                                 0xC4, 0xC5, 0xC6, 0xC7, 0xB9, 0xBB, 0xBD, 0xBF,
+                                 0xC1, 0xC9, 0x83, 0x86, 0x84, 0x87, 0x85, 0x82};
+constexpr unsigned char kF2[] = {
+    0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8B, 0x8C, 0x90, 0x98, 0x9F,
+    0xA1, 0xA8, 0xA9, 0xBD, 0xBE, 0xEC, 0xC9, 0xCA, 0xCF, 0xD0, 0xDA, 0xDB, 0xE0, 0xE1,
+    0xE6, 0xE7, 0x9A, 0x9A, 0xC3, 0xC4, 0x99, 0xA2, 0xAA, 0xB4, 0xBF, 0xED, 0xCB, 0xD1,
+    0xD6, 0xDC, 0xE2, 0xE8, 0x9B, 0xA4, 0xAF, 0xB9, 0xC5, 0xF2, 0xF4, 0xFA, 0xF6, 0xFC,
+    0xF8, 0xFD, 0x97, 0xFE, 0x80, 0x92, 0x93, 0x91, 0xE3, 0x94, 0x95, 0xA6, 0xA7};
+constexpr unsigned char kO2[] = {
+    0xAB, 0xAC, 0xFE, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB3, 0xB5, 0xB7, 0xCC, 0xDC, 0xCD,
+    0xDD, 0xCE, 0xDE, 0xD2, 0xE2, 0xDA, 0xD4, 0xE4, 0xD5, 0xE5, 0xD7, 0xE7, 0xD8, 0xE8,
+    0xD9, 0xE9, 0x99, 0x9B, 0xD3, 0xE3, 0xEC, 0xEE, 0xF0, 0xF2, 0xF4, 0xFC, 0xF6, 0xF7,
+    0xF8, 0xF9, 0xFA, 0xFB, 0xED, 0xEF, 0xF1, 0xF3, 0xF5, 0xFD, 0x88, 0x8B, 0x89, 0x8C,
+    0x8A, 0x82, 0xA6, 0xA7, 0xA8, 0xA2, 0xA3, 0xA1, 0xAA, 0xA4, 0xA5, 0xCA, 0xCB};
+constexpr unsigned char kF3[] = {0x8E, 0x9D, 0xA6, 0xB1, 0xBB, 0xEA, 0xC7, 0xCD, 0xD3,
+                                 0xD8, 0xDE, 0xE4, 0x9A, 0xA3, 0xAC, 0xB6, 0xC1, 0xEF};
+constexpr unsigned char kF4[] = {0x8F, 0x9E, 0xA7, 0xB2, 0xBC, 0xEB, 0xC8, 0xCE, 0xD4,
+                                 0xD9, 0xDF, 0xE5, 0x9A, 0xA3, 0xAD, 0xFF, 0xC2, 0xF0};
+constexpr unsigned char kF5[] = {0xB3, 0xEC, 0xD5, 0xA3, 0xAE, 0xB8, 0xF1};
+constexpr unsigned char kO5a[] = {0xE0, 0xEA, 0xE6, 0x9C, 0xDF, 0xE1, 0xEB};
+constexpr unsigned char kO5b[] = {0xD0, 0xDA, 0xD6, 0x9A, 0xCF, 0xD1, 0xDB};
+
+static_assert(sizeof kF1 == 24 && sizeof kO1 == 24 && sizeof kF2 == 69 && sizeof kO2 == 69 &&
+              sizeof kF3 == 18 && sizeof kF4 == 18 && sizeof kF5 == 7);
+
+// What the direct path does with one byte: the first rule that applies decides, so a byte
+// that stands in several find tables takes its earliest one.
+struct DirectRule {
+  enum Kind : unsigned char { kCopy, kOne, kTwo, kAu, kLongU } kind = kCopy;
+  unsigned char out = 0;     // kOne, kTwo: the byte; kLongU: the output without 96
+  unsigned char second = 0;  // kTwo: the byte after; kLongU: the output when 96 follows
+};
+
+constexpr std::array<DirectRule, 256> MakeDirectRules() {
+  std::array<DirectRule, 256> rules{};
+  std::array<bool, 256> taken{};
+  auto set = [&](unsigned char b, DirectRule r) {
+    if (!taken[b]) rules[b] = r, taken[b] = true;
+  };
+  for (size_t i = 0; i < sizeof kF1; ++i) set(kF1[i], {DirectRule::kOne, kO1[i], 0});
+  set(0x8A, {DirectRule::kAu, 0xB4, 0xB6});
+  for (size_t i = 0; i < sizeof kF2; ++i) set(kF2[i], {DirectRule::kOne, kO2[i], 0});
+  for (size_t i = 0; i < sizeof kF3; ++i) set(kF3[i], {DirectRule::kTwo, kO1[i], 0xA2});
+  for (size_t i = 0; i < sizeof kF4; ++i) set(kF4[i], {DirectRule::kTwo, kO1[i], 0xA3});
+  for (size_t i = 0; i < sizeof kF5; ++i) set(kF5[i], {DirectRule::kLongU, kO5b[i], kO5a[i]});
+  return rules;
+}
+
+constexpr std::array<DirectRule, 256> kDirectRules = MakeDirectRules();
+
+LineConverter::Path ChoosePath(const MTX& source, const MTX& target) {
+  if (target.encodingName == "TSCII 1.7 Tamil") {
+    if (source.encodingName == "Tavel Tamil") return LineConverter::Path::kTavelToTscii17;
+    if (source.encodingName == "TSCII 1.6 Tamil") return LineConverter::Path::kTscii16ToTscii17;
+  }
+  return LineConverter::Path::kMatrix;
+}
+
+}  // namespace
+
+LineConverter::LineConverter(const MTX& source, const MTX& target)
+    : path_(ChoosePath(source, target)), source_(source), index_(source) {
+  uint32_t n = 0;
+  for (int row = 0; row < MTX::kMatrixRows; ++row) {
+    for (int column = 0; column < MTX::kMatrixColumns; ++column) {
+      targetStart_[n++] = static_cast<uint32_t>(targetText_.size());
+      targetText_ += target.CellText(row, column);
+    }
+  }
+  targetStart_[n] = static_cast<uint32_t>(targetText_.size());
+}
+
+void LineConverter::Direct(std::string_view line, std::string& out) const {
+  out.reserve(line.size() * 2);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    const DirectRule& r = kDirectRules[b];
+    const unsigned char next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    switch (r.kind) {
+      case DirectRule::kCopy:
+        out += static_cast<char>(b);
+        break;
+      case DirectRule::kOne:
+        out += static_cast<char>(r.out);
+        break;
+      case DirectRule::kTwo:
+        out += static_cast<char>(r.out);
+        out += static_cast<char>(r.second);
+        break;
+      case DirectRule::kAu:  // 8A: the o vowel, or with the au length mark the au vowel
+        if (next == 0xE3) {
+          out += static_cast<char>(r.second);
+          ++i;
+        } else {
+          out += static_cast<char>(r.out);
+        }
+        break;
+      case DirectRule::kLongU:  // a u-form, lengthened by a following 96
+        if (next == 0x96) {
+          out += static_cast<char>(r.second);
+          ++i;
+        } else {
+          out += static_cast<char>(r.out);
+        }
+        break;
+    }
+  }
+}
+
+void LineConverter::Letters(std::string_view text, bool keepTags, std::string& out) const {
+  out.reserve(text.size() * 2);
+  const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
+  const char* cells = targetText_.data();
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (keepTags && c == '<') {
+      const size_t close = text.find('>', i + 1);
+      const size_t end = close == std::string_view::npos ? text.size() : close + 1;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const PrefixIndex::Match m = index_.FindCell(text.substr(i), window);
+    if (m.length > 0) {
+      const uint32_t from = targetStart_[static_cast<size_t>(m.id)];
+      out.append(cells + from, targetStart_[static_cast<size_t>(m.id) + 1] - from);
+      i += static_cast<size_t>(m.length);
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+}
+
+void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix,
+                                std::string& out) {
+  out.clear();
+  switch (path_) {
+    case Path::kTavelToTscii17:
+      Direct(line, out);
+      return;
+    case Path::kTscii16ToTscii17:
+      out.assign(line);
+      for (char& c : out) {
+        if (static_cast<unsigned char>(c) == 0xAD) c = static_cast<char>(0xFE);
+      }
+      return;
+    case Path::kMatrix:
+      break;
+  }
+  std::string_view text = line;
+  if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
+    ApplyReplacementsTo(source_, index_, line, keepTags, work_);
+    text = work_;
+  }
+  Letters(text, keepTags, out);
+  if (commaFix) {
+    for (char& c : out) {
+      if (c == '>') c = ',';
+    }
+  }
+}
+
+std::string LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix) {
+  std::string out;
+  ConvertLine(line, keepTags, commaFix, out);
+  return out;
+}
+
+std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line,
+                        bool keepTags, bool commaFix) {
+  LineConverter converter(source, target);
+  return converter.ConvertLine(line, keepTags, commaFix);
+}
+
+std::optional<std::string> Utf16ToLowBytes(std::string_view utf16) {
+  if (utf16.size() < 2) return std::nullopt;
+  const unsigned char b0 = static_cast<unsigned char>(utf16[0]);
+  const unsigned char b1 = static_cast<unsigned char>(utf16[1]);
+  size_t low;  // which byte of a unit is its low byte
+  if (b0 == 0xFF && b1 == 0xFE) {
+    low = 0;
+  } else if (b0 == 0xFE && b1 == 0xFF) {
+    low = 1;
+  } else {
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(utf16.size() / 2);
+  for (size_t i = 2; i + 1 < utf16.size(); i += 2) out += utf16[i + low];
+  return out;
+}
+
+std::string NotUnicodeMessage(const std::filesystem::path& path) {
+  return path.string() + " : File is not a Unicode Text File";
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+  if (this != &other) {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+TemporaryFile::~TemporaryFile() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove(path_, ignored);
+}
+
+Result<TemporaryFile> UnicodeToLowBytes(const std::filesystem::path& file) {
+  Result<std::string> content = ReadWholeFile(file);
+  if (!content) return content.error();
+  std::optional<std::string> low = Utf16ToLowBytes(*content);
+  if (!low) return Error{NotUnicodeMessage(file)};
+
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) return Error{"No temporary folder: " + ec.message()};
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        folder / ("tavel-low-" + std::to_string(random() % 1000000000000ULL) + ".txt");
+    // "x": fail rather than open a file someone else put there.
+    std::FILE* out = std::fopen(path.c_str(), "wbx");
+    if (out == nullptr) {
+      if (errno == EEXIST) continue;
+      return Error{path.string() + ": " + SystemErrorText(errno)};
+    }
+    TemporaryFile temp(path);
+    const bool written = std::fwrite(low->data(), 1, low->size(), out) == low->size();
+    if (std::fclose(out) != 0 || !written) {
+      return Error{path.string() + ": " + SystemErrorText(errno)};
+    }
+    return temp;
+  }
+  return Error{"No free temporary file name in " + folder.string()};
+}
+
+std::string LowBytesToUnicode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    out += c;
+    out += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+  }
+  return out;
+}
+
+void AppendLowBytesAsUnicode(std::string_view line, std::string& out) {
+  out.reserve(out.size() + line.size() * 2 + 2);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
+    if (c == '\n') out.append("\r\0", 2);
+    out += c;
+    out += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+  }
+}
+
+bool WriteLowBytesAsUnicode(std::string_view line, std::FILE* file) {
+  std::string units;
+  AppendLowBytesAsUnicode(line, units);
+  return std::fwrite(units.data(), 1, units.size(), file) == units.size();
+}
+
+}  // namespace tavel

@@ -1,0 +1,93 @@
+// Converting Tamil text from one encoding to another a line at a time, through the source
+// and target matrices; Unicode Tamil takes part in its one-byte form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "matrix/mtx.h"
+#include "tavel/result.h"
+
+namespace tavel {
+
+// A conversion between two matrices, prepared once (the direct tables are chosen or the
+// source's lookups indexed) and then used for any number of lines. It keeps copies of what
+// it needs, so the matrices may change or go away afterwards. Not for use by two threads
+// at once (it reuses a work buffer).
+class LineConverter {
+ public:
+  LineConverter(const MTX& source, const MTX& target);
+
+  // Converts one line (normally with its line feed) and replaces `out` with the result.
+  // `keepTags` passes everything from '<' to the next '>' unchanged; `commaFix` turns every
+  // '>' of the output into ','. The output grows as needed; nothing is cut.
+  void ConvertLine(std::string_view line, bool keepTags, bool commaFix, std::string& out);
+  std::string ConvertLine(std::string_view line, bool keepTags, bool commaFix);
+
+  enum class Path { kTavelToTscii17, kTscii16ToTscii17, kMatrix };
+  Path path() const { return path_; }
+
+ private:
+  void Direct(std::string_view line, std::string& out) const;
+  void Letters(std::string_view text, bool keepTags, std::string& out) const;
+
+  Path path_;
+  MTX source_;  // the replacement table and the lengths
+  MatrixIndex index_;
+  // The target's cells, packed: cell n is targetText_[targetStart_[n] .. targetStart_[n+1]).
+  std::string targetText_;
+  std::array<uint32_t, MTX::kMatrixRows * MTX::kMatrixColumns + 1> targetStart_{};
+  std::string work_;
+};
+
+// One line with two matrices; builds the lookups on every call, so a caller converting
+// many lines keeps a LineConverter instead.
+std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line,
+                        bool keepTags, bool commaFix);
+
+// The one-byte form of UTF-16 text: after the byte-order mark (FF FE or FE FF), the low
+// byte of every 16-bit unit. Nothing when the text does not begin with a byte-order mark.
+// An odd last byte is not a unit and is dropped.
+std::optional<std::string> Utf16ToLowBytes(std::string_view utf16);
+
+// The message for a Unicode source without a byte-order mark.
+std::string NotUnicodeMessage(const std::filesystem::path& path);
+
+// A file in the system's temporary folder, removed when the object goes.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes the one-byte form of a UTF-16 file to a new temporary file, which serves as the
+// conversion's input. Fails, writing nothing, when the file cannot be read (the system's
+// reason) or has no byte-order mark (NotUnicodeMessage).
+Result<TemporaryFile> UnicodeToLowBytes(const std::filesystem::path& file);
+
+// The UTF-16 little-endian form of one-byte Unicode Tamil text: each byte b becomes b, then
+// 0B for b of 80 and above and 00 otherwise. No byte-order mark, no carriage return added.
+std::string LowBytesToUnicode(std::string_view bytes);
+
+// Appends an output line to a UTF-16 little-endian file's bytes (the caller writes FF FE
+// first): as LowBytesToUnicode, but every line feed is preceded by 0D 00. A carriage return
+// already standing before a line feed is not doubled.
+void AppendLowBytesAsUnicode(std::string_view line, std::string& out);
+// The same, written to an open file; false when the write fails.
+bool WriteLowBytesAsUnicode(std::string_view line, std::FILE* file);
+
+}  // namespace tavel
