@@ -21,16 +21,15 @@ constexpr std::string_view kDataEnd = "</QData>";
 constexpr std::string_view kRecordBegin = "<QI>";
 constexpr std::string_view kRecordEnd = "</QI>";
 
-// Splits a text at its line breaks ("\n" or "\r\n"); an empty text has no lines.
+// Splits a text at its line breaks; an empty text has no lines. A CR before a break stays
+// with its line: the reader takes exactly one CR off each line, so it comes back as typed.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   if (text.empty()) return lines;
   size_t start = 0;
   while (true) {
     size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -47,7 +46,10 @@ void AppendLine(std::string& out, std::string_view line) {
 void AppendSingleLine(std::string& out, std::string_view text) {
   bool first = true;
   for (std::string_view piece : SplitLines(text)) {
-    if (!first) out += ' ';
+    if (!first) {
+      if (out.ends_with('\r')) out.pop_back();
+      out += ' ';
+    }
     out += piece;
     first = false;
   }

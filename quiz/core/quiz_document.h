@@ -29,11 +29,13 @@ struct QuizProperties {
   std::string author_email;
   bool show_introduction = false;
   std::string introduction;  // lines separated by '\n'
+  bool operator==(const QuizProperties&) const = default;
 };
 
 struct QuizPassage {
   std::string title;
   std::string text;  // lines separated by '\n'
+  bool operator==(const QuizPassage&) const = default;
 };
 
 struct QuizDocument {

@@ -25,19 +25,13 @@ Outcome Message(std::string text) {
 }  // namespace
 
 void QuizEditor::SetProperties(const QuizProperties& properties) {
-  if (properties.title == document_.properties.title &&
-      properties.author_name == document_.properties.author_name &&
-      properties.author_email == document_.properties.author_email &&
-      properties.show_introduction == document_.properties.show_introduction &&
-      properties.introduction == document_.properties.introduction) {
-    return;
-  }
+  if (properties == document_.properties) return;
   document_.properties = properties;
   document_.properties_modified = true;
 }
 
 void QuizEditor::SetPassage(const QuizPassage& passage) {
-  if (passage.title == document_.passage.title && passage.text == document_.passage.text) return;
+  if (passage == document_.passage) return;
   document_.passage = passage;
   document_.passage_modified = true;
 }

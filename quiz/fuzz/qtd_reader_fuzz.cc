@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a ".qtd" file. Whatever is read must write back and read again
-// to the same file, and every stored record must survive Parse and Record.
+// to the same document, and every stored record must survive Parse and Record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = QtdText(*first);
   tavel::Result<QuizDocument> second = ParseQtd(written);
   if (!second) std::abort();
-  if (QtdText(*second) != written) std::abort();
-  if (second->question_count() != first->question_count()) std::abort();
+  if (second->properties != first->properties || second->passage != first->passage ||
+      second->questions != first->questions) {
+    std::abort();
+  }
   for (const std::string& record : first->questions) {
     const QuestionFields fields = Parse(record);
     if (Parse(Record(fields)) != fields) std::abort();

@@ -152,6 +152,18 @@ TEST(QtdFileTest, OneLineTextsCannotSpillIntoTheNextItem) {
   EXPECT_EQ(read->passage.title, "passage title");
 }
 
+TEST(QtdFileTest, CarriageReturnsInsideTextsComeBackAsTyped) {
+  QuizDocument document;
+  document.properties.introduction = "windows\r\nbreak\r\r\n\r";
+  document.passage.text = "\r";
+  document.questions.push_back(R("line\r\nbreak|||0|||0|||0|||0|||0\r"));
+  Result<QuizDocument> read = ParseQtd(QtdText(document));
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read->properties, document.properties);
+  EXPECT_EQ(read->passage, document.passage);
+  EXPECT_EQ(read->questions[1], document.questions[1]);
+}
+
 std::string FileWith(const std::string& flag_line, const std::string& qdata) {
   return "Quorel Tutor Version 9.9.9.9\nT\nA\nE\n" + flag_line +
          "\n<IntroText>\n</IntroText>\n<Reading>\n\n</Reading>\n" + qdata;
