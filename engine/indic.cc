@@ -144,6 +144,8 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
     if (i == kNone) return false;
     if (key != 'a') setCode(kIndicVowels[i].sign[0]);  // "a" is the inherent vowel: nothing
     s.indicState = 5;
+    // A three-key sign (HRI, ^li) is matched against its own first key, not against the
+    // first key of whatever independent vowel was typed before.
     s.firstVowelKey = key;
     return true;
   };

@@ -35,6 +35,9 @@ TEST(Indic, Typing) {
       {kUnicodeDevanagari, 6, "HRi", "ऋ"},
       {kUnicodeDevanagari, 6, "kHRI", "कॄ"},
       {kUnicodeDevanagari, 6, "aHRI", "अॠ"},
+      // A three-key sign after an earlier independent vowel still completes.
+      {kUnicodeDevanagari, 6, "akHRI", "अकॄ"},
+      {kUnicodeDevanagari, 6, "ak^li", "अकॢ"},
       {kUnicodeDevanagari, 6, "namastee", "नमस्ते"},
       {kUnicodeDevanagari, 6, "ke", "कॆ"},
       {kUnicodeDevanagari, 6, "Ng", "ङ"},
