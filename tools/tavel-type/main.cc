@@ -41,7 +41,9 @@ void PrintUsage(std::FILE* to) {
       "  --hex         print 8-bit encodings as space-separated hex pairs\n"
       "  --help        show this text\n"
       "\n"
-      "Output is UTF-8 for encodings 6 to 12 and raw bytes for 0 to 5 (13 has no table).\n",
+      "Output is UTF-8 for encodings 6 to 12 and raw bytes for 0 to 5 (13 has no table:\n"
+      "keys pass unchanged). The pad shows 8-bit text as hex pairs while you type.\n"
+      "Exit status: 0 done, 1 a line held a character no US key types, 2 bad arguments.\n",
       to);
 }
 

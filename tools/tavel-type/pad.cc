@@ -138,6 +138,8 @@ int RunTypingPad(const Composer& base, const PadOptions& options) {
   std::printf("Tavel typing pad: %s layout, %s. F12 Tamil on/off, Esc passes the next key, "
               "Enter prints the line, Ctrl+D ends.\n",
               LayoutName(options.layout).data(), EncodingName(options.encoding).data());
+  // Finished lines go out as raw bytes only when they do not land on the terminal.
+  const bool stdoutIsTerminal = isatty(STDOUT_FILENO);
   Composer composer = base;
   std::u16string text;
   bool tamil = true;
@@ -168,7 +170,7 @@ int RunTypingPad(const Composer& base, const PadOptions& options) {
     if (c < 0 || c == 0x04) break;  // Ctrl+D
     if (c == '\r' || c == '\n') {
       press(kVkReturn, false, 0);
-      const std::string line = "\r\x1b[2K" + Show(text, options, false) + "\n";
+      const std::string line = "\r\x1b[2K" + Show(text, options, stdoutIsTerminal) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
       text.clear();
     } else if (c == 0x7F || c == 0x08) {
@@ -190,7 +192,7 @@ int RunTypingPad(const Composer& base, const PadOptions& options) {
     Redraw(text, options, tamil, escapePending);
   }
   if (!text.empty()) {
-    const std::string line = "\r\x1b[2K" + Show(text, options, false) + "\n";
+    const std::string line = "\r\x1b[2K" + Show(text, options, stdoutIsTerminal) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   } else {
     std::fputs("\r\x1b[2K", stdout);
