@@ -5,6 +5,17 @@
 
 namespace tavel::webmailer {
 
+GatewayHosts GatewayHosts::FromSettings(const std::function<std::string(std::string_view name)>& setting) {
+  GatewayHosts hosts;
+  // A host name only: anything that would change the address's path or user is ignored.
+  auto plain = [](const std::string& host) {
+    return !host.empty() && host.find_first_of("/@?# \t\r\n") == std::string::npos;
+  };
+  if (std::string host = setting(kGatewayHostSetting); plain(host)) hosts.gatewayHost = host;
+  if (std::string host = setting(kSiteHostSetting); plain(host)) hosts.siteHost = host;
+  return hosts;
+}
+
 std::string GatewayHosts::MessageGatewayUrl() const {
   return "http://" + gatewayHost + std::string(kMessageGatewayPath);
 }

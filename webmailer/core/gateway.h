@@ -31,6 +31,9 @@ struct GatewayHosts {
   std::string gatewayHost = "mail.nuvofm.example";
   std::string siteHost = "www.nuvofm.example";
 
+  // The hosts from the settings store; an empty or unset value keeps the default.
+  static GatewayHosts FromSettings(const std::function<std::string(std::string_view name)>& setting);
+
   std::string MessageGatewayUrl() const;
   std::string ContactListUrl() const;
   std::string UpdateCheckUrl() const;

@@ -121,6 +121,15 @@ TEST(GatewayReplyTest, EndpointsProgressAndListText) {
   EXPECT_EQ(hosts.MessageGatewayUrl(), "http://gw.example:8080/nuvo/w2nuvo.php");
   EXPECT_EQ(hosts.ContactListUrl(), "http://site.example/nuvo/w2nuvo_getaddr.php");
   EXPECT_EQ(hosts.UpdateCheckUrl(), "http://site.example/nuvo/w2nuvo_getupdate.php");
+  auto fromSettings = [](std::string gateway, std::string site) {
+    return GatewayHosts::FromSettings([=](std::string_view name) {
+      return name == GatewayHosts::kGatewayHostSetting ? gateway : site;
+    });
+  };
+  EXPECT_EQ(fromSettings("", "").MessageGatewayUrl(), GatewayHosts().MessageGatewayUrl());
+  EXPECT_EQ(fromSettings("gw.example:81", "").MessageGatewayUrl(), "http://gw.example:81/nuvo/w2nuvo.php");
+  EXPECT_EQ(fromSettings("evil.example/x?", "user@evil.example").ContactListUrl(), GatewayHosts().ContactListUrl());
+  EXPECT_EQ(fromSettings("", "evil.example/x?").MessageGatewayUrl(), GatewayHosts().MessageGatewayUrl());
   EXPECT_EQ(ProgressText("Connected."), "Connected.....sending message.");
   EXPECT_EQ(ProgressText("Connecting"), "Connecting");
   EXPECT_EQ(StationListText("a@b, c (d)"), "a@b, c (d)\n");
