@@ -18,16 +18,16 @@ if(TAVEL_SANITIZE)
 endif()
 
 # tavel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...])
-# A GoogleTest executable; every test in it becomes a ctest test. Tests of the pure core
-# carry the label "core" and also run in the sanitizer build.
+# A GoogleTest executable, run by ctest as one test (gtest reports each case). Tests of
+# the pure core carry the label "core" and also run in the sanitizer build. Every test
+# sees TAVEL_HOME (the build tree's data folder) and TAVEL_SOURCE_DIR.
 function(tavel_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tavel_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props LABELS "${T_LABELS}"
-            ENVIRONMENT "TAVEL_HOME=${TAVEL_BUILD_HOME};TAVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${props})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(env "TAVEL_HOME=${TAVEL_BUILD_HOME}" "TAVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}")
 endfunction()
 
 # tavel_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
@@ -46,7 +46,7 @@ function(tavel_add_fuzzer name)
   endif()
   add_test(NAME ${name}_seeds COMMAND ${name} ${F_CORPUS})
   set_tests_properties(${name}_seeds PROPERTIES LABELS "core;fuzz"
-    ENVIRONMENT "TAVEL_HOME=${TAVEL_BUILD_HOME}")
+    ENVIRONMENT "TAVEL_HOME=${TAVEL_BUILD_HOME};TAVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # tavel_add_benchmark(NAME SOURCES ... LIBS ...)
