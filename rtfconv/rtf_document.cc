@@ -1,0 +1,803 @@
+#include "rtfconv/rtf_document.h"
+
+#include <algorithm>
+#include <array>
+
+#include "rtfconv/glyph_records.h"
+#include "rtfconv/run_converter.h"
+
+namespace tavel::rtf {
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+constexpr uint64_t kProgressStep = 64 * 1024;
+
+// Control words that stand for one byte of text.
+int SpecialCharacterByte(std::string_view word) {
+  static constexpr std::pair<std::string_view, int> kWords[] = {
+      {"lquote", 0x91}, {"rquote", 0x92}, {"ldblquote", 0x93}, {"rdblquote", 0x94},
+      {"bullet", 0x95}, {"endash", 0x96}, {"emdash", 0x97}};
+  for (const auto& [name, byte] : kWords) {
+    if (word == name) return byte;
+  }
+  return -1;
+}
+
+// The byte a text token or escape contributes to a run, or -1 for syntax.
+int SymbolByte(unsigned char symbol) {
+  switch (symbol) {
+    case '\\': case '{': case '}': return symbol;
+    case '~': return 0xA0;
+    case '-': return 0xAD;
+    default: return -1;
+  }
+}
+
+// Groups copied unchanged to their closing brace.
+bool IsCopiedDestination(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "filetbl", "colortbl", "stylesheet", "listtables", "listtable", "revtbl", "info",
+      "nonshppict", "listtext", "pict", "fonttbl"};
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+bool IsWordArtShapeType(int type) {
+  return (type >= 24 && type <= 31) || (type >= 136 && type <= 175);
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Text of an RTF fragment as bytes: escapes resolved, "\u" escapes dropped in favour of the
+// replacement character after them, other syntax left out.
+void AppendDecodedText(const Token& token, std::string& out) {
+  switch (token.kind) {
+    case TokenKind::kText: out.append(token.raw); break;
+    case TokenKind::kHexByte: out.push_back(static_cast<char>(token.byte)); break;
+    case TokenKind::kControlSymbol:
+      if (int b = SymbolByte(token.byte); b >= 0) out.push_back(static_cast<char>(b));
+      break;
+    case TokenKind::kControlWord:
+      if (int b = SpecialCharacterByte(token.word); b >= 0) out.push_back(static_cast<char>(b));
+      break;
+    default: break;
+  }
+}
+
+enum class Mode : uint8_t {
+  kNormal,   // text converted by font
+  kCopy,     // copied unchanged, but converted text groups and WordArt inside are handled
+  kRaw,      // copied unchanged to the end of the group
+  kWordArt,  // a shape's properties; WordArt text is converted
+};
+
+struct FontState {
+  int fid = -1;
+  const GlyphRecord* source = nullptr;  // null: runs are not converted
+};
+
+struct Frame {
+  Mode mode = Mode::kNormal;
+  FontState font;
+  bool at_start = true;  // no token seen in this group yet
+  bool starred = false;
+  bool deferred_open = false;  // "{" not yet written (possible shape property)
+  bool wordart = false;        // owns the innermost WordArt state
+};
+
+struct WordArtState {
+  int shape_type = -1;
+  std::string text_property;  // raw "{\sp{\sn gtextUNICODE}...}" held back
+  std::string font_property;
+  std::string text;  // decoded values
+  std::string font;
+  bool has_text = false;
+  bool has_font = false;
+};
+
+// One font table entry while it is read: its pieces are kept so that the entry can be
+// written unchanged or with its name replaced.
+struct EntryPiece {
+  enum Kind : uint8_t { kSyntax, kName, kNested, kKeptNested } kind;
+  std::string raw;
+};
+
+class DocumentPass {
+ public:
+  DocumentPass(ByteSource& source, ByteSink* sink, FontGrid* grid,
+               const FontClassifier* classifier, const ConversionOptions* options)
+      : lexer_(source), sink_(sink), grid_(grid), classifier_(classifier), options_(options) {}
+
+  Status Prepare();
+  Status Run(bool stop_after_font_table);
+
+  FontTableInfo& font_table() { return table_; }
+  ConversionReport& report() { return report_; }
+
+ private:
+  enum class Phase : uint8_t { kHeader, kFontTable, kBody, kDone };
+
+  Status Handle(const Token& token);
+  void HandleHeader(const Token& token);
+  void HandleFontTable(const Token& token);
+  void HandleBody(const Token& token);
+  void HandleNormal(const Token& token);
+  void HandleCapture(const Token& token);
+
+  void OpenGroup();
+  void CloseGroup(std::string_view raw);
+  // Decides a group's mode from its first token; true when the token was consumed.
+  bool StartGroup(const Token& token);
+
+  void StartEntry(int fid);
+  void FinishEntry(bool with_semicolon);
+  void FinishCapture();
+  void FinishWordArt(WordArtState& state);
+
+  FontState ResolveFont(int fid);
+  void SwitchFont(int fid);
+  void FlushRun();
+  void Write(std::string_view bytes) {
+    if (sink_ != nullptr) out_.append(bytes);
+  }
+  Status FlushOutput();
+  void Note(std::string message);
+
+  Frame& top() { return frames_.back(); }
+
+  RtfLexer lexer_;
+  ByteSink* sink_;
+  FontGrid* grid_;
+  const FontClassifier* classifier_;
+  const ConversionOptions* options_;
+
+  Phase phase_ = Phase::kHeader;
+  bool stop_after_font_table_ = false;
+  std::vector<Frame> frames_{Frame{}};
+  int64_t braces_ = 0;
+  std::string out_;
+  FontTableInfo table_;
+  bool deff_seen_ = false;
+  ConversionReport report_;
+
+  // Font table.
+  size_t table_depth_ = 0;  // frames_.size() of the font table group
+  bool in_entry_ = false;
+  size_t entry_depth_ = 0;
+  int entry_fid_ = 0;
+  std::string entry_name_;
+  std::vector<EntryPiece> entry_pieces_;
+  std::string nested_raw_;
+  bool nested_is_panose_ = false;
+  bool nested_at_start_ = false;
+  bool after_panose_ = false;
+
+  // Body.
+  const GlyphRecord* target_record_ = nullptr;
+  RunConverter converter_{nullptr, nullptr};
+  std::string run_;
+  std::string run_line_ends_;
+  struct CachedFont {
+    int fid;
+    FontState state;
+  };
+  std::vector<CachedFont> font_cache_;
+  std::vector<WordArtState> wordart_;
+  bool capturing_ = false;
+  int capture_depth_ = 0;
+  std::string capture_;
+  uint64_t last_progress_ = 0;
+};
+
+void DocumentPass::Note(std::string message) {
+  if (std::find(report_.messages.begin(), report_.messages.end(), message) ==
+      report_.messages.end()) {
+    report_.messages.push_back(std::move(message));
+  }
+}
+
+Status DocumentPass::Prepare() {
+  if (options_ == nullptr) return Ok();
+  auto target = FindEncodingRecord(options_->target_tag);
+  if (!target) return target.error();
+  target_record_ = *target;
+  return Ok();
+}
+
+FontState DocumentPass::ResolveFont(int fid) {
+  for (const CachedFont& cached : font_cache_) {
+    if (cached.fid == fid) return cached.state;
+  }
+  FontState state{fid, nullptr};
+  const FontRow* row = grid_ != nullptr ? grid_->FindByNumber(fid) : nullptr;
+  if (row != nullptr && row->Converts()) {
+    auto record = FindEncodingRecord(row->enc);
+    if (record) {
+      state.source = *record;
+    } else {
+      Note(record.error().message);
+    }
+  }
+  font_cache_.push_back({fid, state});
+  return state;
+}
+
+void DocumentPass::SwitchFont(int fid) { top().font = ResolveFont(fid); }
+
+void DocumentPass::FlushRun() {
+  if (!run_.empty()) {
+    if (sink_ != nullptr) {
+      const FontState& font = top().font;
+      if (font.source != nullptr && target_record_ != nullptr) {
+        converter_.Reset(font.source, target_record_);
+        converter_.AppendAsRtf(run_, out_);
+      } else {
+        AppendRtfText(run_, out_);
+      }
+    }
+    run_.clear();
+  }
+  if (!run_line_ends_.empty()) {
+    Write(run_line_ends_);
+    run_line_ends_.clear();
+  }
+}
+
+Status DocumentPass::FlushOutput() {
+  if (sink_ == nullptr || out_.empty()) return Ok();
+  Status status = sink_->Write(out_);
+  out_.clear();
+  return status;
+}
+
+void DocumentPass::OpenGroup() {
+  ++braces_;
+  Frame frame = top();
+  frame.at_start = true;
+  frame.starred = false;
+  frame.deferred_open = false;
+  frame.wordart = false;
+  frames_.push_back(frame);
+}
+
+void DocumentPass::CloseGroup(std::string_view raw) {
+  --braces_;
+  if (frames_.size() > 1) {
+    Frame& frame = top();
+    if (frame.deferred_open) Write("{");
+    if (frame.wordart && !wordart_.empty()) {
+      FinishWordArt(wordart_.back());
+      wordart_.pop_back();
+    }
+    frames_.pop_back();
+  }
+  Write(raw);
+}
+
+bool DocumentPass::StartGroup(const Token& token) {
+  Frame& frame = top();
+  if (frame.deferred_open) {
+    if (token.kind == TokenKind::kControlWord && token.word == "sp") {
+      // A shape property: held back until its value is known.
+      frames_.pop_back();
+      capturing_ = true;
+      capture_depth_ = 1;
+      capture_.assign("{");
+      capture_.append(token.raw);
+      return true;
+    }
+    frame.deferred_open = false;
+    Write("{");
+  }
+  if (token.kind == TokenKind::kControlSymbol && token.byte == '*') {
+    frame.starred = true;
+    return false;
+  }
+  frame.at_start = false;
+  const Mode inherited = frame.mode;
+  if (inherited == Mode::kRaw) return false;
+  if (token.kind != TokenKind::kControlWord) {
+    if (inherited == Mode::kWordArt || (inherited == Mode::kNormal && frame.starred)) {
+      frame.mode = Mode::kCopy;
+    }
+    return false;
+  }
+  const std::string_view word = token.word;
+  if (word == "shptxt" || word == "dptxbxtext") {
+    frame.mode = Mode::kNormal;
+  } else if (word == "shpinst") {
+    frame.mode = Mode::kWordArt;
+    frame.wordart = true;
+    wordart_.emplace_back();
+  } else if (word == "blipuid" || word == "objdata") {
+    frame.mode = Mode::kRaw;
+  } else if (inherited == Mode::kWordArt) {
+    frame.mode = Mode::kCopy;
+  } else if (inherited == Mode::kNormal && (frame.starred || IsCopiedDestination(word))) {
+    frame.mode = Mode::kCopy;
+  }
+  return false;
+}
+
+Status DocumentPass::Handle(const Token& token) {
+  switch (phase_) {
+    case Phase::kHeader: HandleHeader(token); break;
+    case Phase::kFontTable: HandleFontTable(token); break;
+    case Phase::kBody: HandleBody(token); break;
+    case Phase::kDone: break;
+  }
+  if (out_.size() >= kFlushSize) return FlushOutput();
+  return Ok();
+}
+
+void DocumentPass::HandleHeader(const Token& token) {
+  if (token.kind == TokenKind::kGroupOpen) {
+    top().at_start = false;
+    OpenGroup();
+    Write(token.raw);
+    return;
+  }
+  if (token.kind == TokenKind::kGroupClose) {
+    CloseGroup(token.raw);
+    return;
+  }
+  Write(token.raw);
+  if (token.kind == TokenKind::kBinary) return;
+  if (token.kind == TokenKind::kControlWord && token.word == "deff" && token.has_param &&
+      !deff_seen_) {
+    deff_seen_ = true;
+    table_.default_font = token.param;
+  }
+  Frame& frame = top();
+  if (frame.at_start && frames_.size() > 1) {
+    if (token.kind == TokenKind::kControlWord && token.word == "fonttbl") {
+      table_.found = true;
+      phase_ = Phase::kFontTable;
+      table_depth_ = frames_.size();
+      frame.mode = Mode::kCopy;
+    }
+    frame.at_start = false;
+  }
+}
+
+void DocumentPass::StartEntry(int fid) {
+  in_entry_ = true;
+  entry_depth_ = frames_.size();
+  entry_fid_ = fid;
+  entry_name_.clear();
+  entry_pieces_.clear();
+  after_panose_ = false;
+}
+
+void DocumentPass::FinishEntry(bool with_semicolon) {
+  in_entry_ = false;
+  const std::string name(Trim(entry_name_));
+  table_.fonts.push_back({entry_fid_, name});
+  const FontRow* row = grid_ != nullptr ? grid_->FindByName(name) : nullptr;
+  const bool substitute = row != nullptr && row->Converts() && !row->subst_font.empty();
+  bool name_written = false;
+  for (const EntryPiece& piece : entry_pieces_) {
+    if (!substitute) {
+      Write(piece.raw);
+      continue;
+    }
+    switch (piece.kind) {
+      case EntryPiece::kSyntax:
+      case EntryPiece::kKeptNested: Write(piece.raw); break;
+      case EntryPiece::kName:
+        if (!name_written && sink_ != nullptr) {
+          // A ";" inside a name would end the entry early.
+          for (char ch : row->subst_font) {
+            if (ch == ';') {
+              out_.append("\\'3b");
+            } else {
+              AppendRtfText(std::string_view(&ch, 1), out_);
+            }
+          }
+        }
+        name_written = true;
+        break;
+      case EntryPiece::kNested: break;
+    }
+  }
+  if (substitute && !name_written && sink_ != nullptr) AppendRtfText(row->subst_font, out_);
+  if (with_semicolon) Write(";");
+  entry_pieces_.clear();
+}
+
+void DocumentPass::HandleFontTable(const Token& token) {
+  const size_t depth = frames_.size();
+  // Inside a nested group of an entry: kept whole, decided at its close.
+  if (in_entry_ && depth > entry_depth_) {
+    if (token.kind == TokenKind::kGroupOpen) {
+      ++braces_;
+      frames_.push_back(top());
+      nested_raw_.append(token.raw);
+      return;
+    }
+    if (token.kind == TokenKind::kGroupClose) {
+      --braces_;
+      frames_.pop_back();
+      nested_raw_.append(token.raw);
+      if (frames_.size() == entry_depth_) {
+        entry_pieces_.push_back({nested_is_panose_ ? EntryPiece::kKeptNested : EntryPiece::kNested,
+                                 std::move(nested_raw_)});
+        nested_raw_.clear();
+      }
+      return;
+    }
+    if (nested_at_start_ && frames_.size() == entry_depth_ + 1) {
+      if (token.kind == TokenKind::kControlWord) {
+        nested_is_panose_ = token.word == "panose";
+        nested_at_start_ = false;
+      } else if (!(token.kind == TokenKind::kControlSymbol && token.byte == '*')) {
+        nested_at_start_ = false;
+      }
+    }
+    nested_raw_.append(token.raw);
+    return;
+  }
+
+  switch (token.kind) {
+    case TokenKind::kGroupOpen:
+      if (in_entry_) {
+        ++braces_;
+        frames_.push_back(top());
+        nested_raw_.assign(token.raw);
+        nested_is_panose_ = false;
+        nested_at_start_ = true;
+        return;
+      }
+      OpenGroup();
+      Write(token.raw);
+      return;
+    case TokenKind::kGroupClose:
+      if (in_entry_) FinishEntry(false);
+      CloseGroup(token.raw);
+      if (frames_.size() < table_depth_) {
+        phase_ = stop_after_font_table_ ? Phase::kDone : Phase::kBody;
+        SwitchFont(table_.default_font);
+      }
+      return;
+    case TokenKind::kControlWord:
+      if (token.word == "f" && token.has_param) {
+        if (in_entry_) FinishEntry(false);
+        StartEntry(token.param);
+        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+        return;
+      }
+      if (in_entry_) {
+        after_panose_ = token.word == "panose";
+        if (int b = SpecialCharacterByte(token.word); b >= 0) {
+          entry_name_.push_back(static_cast<char>(b));
+          entry_pieces_.push_back({EntryPiece::kName, std::string(token.raw)});
+        } else {
+          entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+        }
+        return;
+      }
+      Write(token.raw);
+      return;
+    case TokenKind::kText: {
+      if (!in_entry_) {
+        Write(token.raw);
+        return;
+      }
+      if (after_panose_) {
+        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+        return;
+      }
+      const size_t semicolon = token.raw.find(';');
+      const std::string_view name_part = token.raw.substr(0, semicolon);
+      if (!name_part.empty()) {
+        entry_name_.append(name_part);
+        entry_pieces_.push_back({EntryPiece::kName, std::string(name_part)});
+      }
+      if (semicolon != std::string_view::npos) {
+        FinishEntry(true);
+        Write(token.raw.substr(semicolon + 1));
+      }
+      return;
+    }
+    case TokenKind::kHexByte:
+    case TokenKind::kControlSymbol:
+      if (in_entry_) {
+        after_panose_ = false;
+        const size_t before = entry_name_.size();
+        AppendDecodedText(token, entry_name_);
+        entry_pieces_.push_back({entry_name_.size() > before ? EntryPiece::kName : EntryPiece::kSyntax,
+                                 std::string(token.raw)});
+        return;
+      }
+      Write(token.raw);
+      return;
+    default:
+      if (in_entry_) {
+        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+      } else {
+        Write(token.raw);
+      }
+      return;
+  }
+}
+
+void DocumentPass::HandleCapture(const Token& token) {
+  capture_.append(token.raw);
+  if (token.kind == TokenKind::kGroupOpen) {
+    ++braces_;
+    ++capture_depth_;
+  } else if (token.kind == TokenKind::kGroupClose) {
+    --braces_;
+    if (--capture_depth_ == 0) FinishCapture();
+  }
+}
+
+void DocumentPass::FinishCapture() {
+  capturing_ = false;
+  // Read "{\sp{\sn name}{\sv value}}" back: name and value as text.
+  std::string name;
+  std::string value;
+  {
+    StringSource source(capture_);
+    RtfLexer lexer(source);
+    std::string* field = nullptr;
+    int depth = 0;
+    int field_depth = 0;
+    bool group_start = false;
+    while (true) {
+      auto token = lexer.Next();
+      if (!token || token->kind == TokenKind::kEnd) break;
+      if (token->kind == TokenKind::kGroupOpen) {
+        ++depth;
+        group_start = true;
+        continue;
+      }
+      if (token->kind == TokenKind::kGroupClose) {
+        if (field != nullptr && depth == field_depth) field = nullptr;
+        --depth;
+        continue;
+      }
+      if (group_start && token->kind == TokenKind::kControlWord) {
+        group_start = false;
+        if (depth == 2 && (token->word == "sn" || token->word == "sv")) {
+          field = token->word == "sn" ? &name : &value;
+          field_depth = depth;
+          continue;
+        }
+      }
+      group_start = false;
+      if (field != nullptr && depth == field_depth) AppendDecodedText(*token, *field);
+    }
+  }
+  name = std::string(Trim(name));
+  if (wordart_.empty()) {
+    Write(capture_);
+    return;
+  }
+  WordArtState& state = wordart_.back();
+  if (name == "shapeType") {
+    const std::string_view digits = Trim(value);
+    int type = 0;
+    bool valid = !digits.empty() && digits.size() < 7;
+    for (char ch : digits) {
+      if (ch < '0' || ch > '9') valid = false;
+      else type = type * 10 + (ch - '0');
+    }
+    state.shape_type = valid ? type : -1;
+    Write(capture_);
+  } else if ((name == "gtextUNICODE" || name == "gtextFont") && state.shape_type >= 0 &&
+             !IsWordArtShapeType(state.shape_type)) {
+    Write(capture_);
+  } else if (name == "gtextUNICODE" && !state.has_text) {
+    state.has_text = true;
+    state.text = std::move(value);
+    state.text_property = std::move(capture_);
+  } else if (name == "gtextFont" && !state.has_font) {
+    state.has_font = true;
+    state.font = std::string(Trim(value));
+    state.font_property = std::move(capture_);
+  } else {
+    Write(capture_);
+  }
+  capture_.clear();
+}
+
+void DocumentPass::FinishWordArt(WordArtState& state) {
+  const bool wordart = IsWordArtShapeType(state.shape_type) && state.has_text && state.has_font;
+  const FontRow* row = nullptr;
+  if (wordart && grid_ != nullptr && classifier_ != nullptr) {
+    row = grid_->FindByName(state.font);
+    if (row == nullptr) {
+      row = &grid_->AddWordArtFont(state.font, *classifier_, options_->target_tag);
+      font_cache_.clear();
+    }
+  }
+  const GlyphRecord* source = nullptr;
+  if (row != nullptr && row->Converts()) {
+    auto record = FindEncodingRecord(row->enc);
+    if (record) {
+      source = *record;
+    } else {
+      Note(record.error().message);
+    }
+  }
+  if (source == nullptr || sink_ == nullptr) {
+    Write(state.text_property);
+    Write(state.font_property);
+    return;
+  }
+  const std::string& font = row->subst_font.empty() ? state.font : row->subst_font;
+  out_.append("{\\sp{\\sn gtextUNICODE}{\\sv ");
+  converter_.Reset(source, target_record_);
+  converter_.AppendAsRtf(state.text, out_);
+  out_.append("}}{\\sp{\\sn gtextFont}{\\sv ");
+  AppendRtfText(font, out_);
+  out_.append("}}");
+}
+
+void DocumentPass::HandleBody(const Token& token) {
+  if (capturing_) {
+    HandleCapture(token);
+    return;
+  }
+  if (top().at_start && token.kind != TokenKind::kGroupClose && StartGroup(token)) return;
+  if (token.kind == TokenKind::kGroupOpen) {
+    FlushRun();
+    const bool in_wordart = top().mode == Mode::kWordArt;
+    OpenGroup();
+    if (in_wordart) {
+      top().deferred_open = true;
+    } else {
+      Write(token.raw);
+    }
+    return;
+  }
+  if (token.kind == TokenKind::kGroupClose) {
+    FlushRun();
+    CloseGroup(token.raw);
+    return;
+  }
+  if (top().mode == Mode::kNormal) {
+    HandleNormal(token);
+  } else {
+    Write(token.raw);
+  }
+}
+
+void DocumentPass::HandleNormal(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::kText: run_.append(token.raw); return;
+    case TokenKind::kHexByte: run_.push_back(static_cast<char>(token.byte)); return;
+    case TokenKind::kLineEnd:
+      // RTF ignores line ends; keeping them out of the run keeps a letter whole.
+      if (!run_.empty()) {
+        run_line_ends_.append(token.raw);
+      } else {
+        Write(token.raw);
+      }
+      return;
+    case TokenKind::kControlSymbol:
+      if (int b = SymbolByte(token.byte); b >= 0) {
+        run_.push_back(static_cast<char>(b));
+        return;
+      }
+      break;
+    case TokenKind::kControlWord: {
+      if (int b = SpecialCharacterByte(token.word); b >= 0) {
+        run_.push_back(static_cast<char>(b));
+        return;
+      }
+      if (token.word == "u" && token.has_param && top().font.source != nullptr) {
+        // The replacement character after the escape is the font's own byte.
+        return;
+      }
+      FlushRun();
+      Write(token.raw);
+      if ((token.word == "f" || token.word == "af") && token.has_param) {
+        SwitchFont(token.param);
+      } else if (token.word == "plain") {
+        SwitchFont(table_.default_font);
+      }
+      return;
+    }
+    default: break;
+  }
+  FlushRun();
+  Write(token.raw);
+}
+
+Status DocumentPass::Run(bool stop_after_font_table) {
+  stop_after_font_table_ = stop_after_font_table;
+  while (phase_ != Phase::kDone) {
+    auto token = lexer_.Next();
+    if (!token) return token.error();
+    if (token->kind == TokenKind::kEnd) break;
+    if (auto handled = Handle(*token); !handled) return handled;
+    if (options_ != nullptr && options_->progress &&
+        lexer_.consumed() - last_progress_ >= kProgressStep) {
+      last_progress_ = lexer_.consumed();
+      options_->progress(last_progress_);
+    }
+  }
+  // Whatever was held back at the end of a truncated document is written as it stood.
+  if (phase_ == Phase::kFontTable && in_entry_) {
+    if (frames_.size() > entry_depth_) entry_pieces_.push_back({EntryPiece::kNested, nested_raw_});
+    FinishEntry(false);
+  }
+  if (capturing_) {
+    capturing_ = false;
+    Write(capture_);
+  }
+  FlushRun();
+  while (!wordart_.empty()) {
+    FinishWordArt(wordart_.back());
+    wordart_.pop_back();
+  }
+  for (const Frame& frame : frames_) {
+    if (frame.deferred_open) Write("{");
+  }
+  report_.brace_count = braces_;
+  report_.bytes_read = lexer_.consumed();
+  if (options_ != nullptr && options_->progress) options_->progress(report_.bytes_read);
+  return FlushOutput();
+}
+
+}  // namespace
+
+Result<FontTableInfo> ReadFontTable(ByteSource& source) {
+  DocumentPass pass(source, nullptr, nullptr, nullptr, nullptr);
+  if (auto status = pass.Run(/*stop_after_font_table=*/true); !status) return status.error();
+  return std::move(pass.font_table());
+}
+
+Result<std::string> LoadFontTable(ByteSource& source, FontGrid& grid,
+                                  const FontClassifier& classifier, std::string_view target_tag) {
+  auto table = ReadFontTable(source);
+  if (!table) return table.error();
+  grid.Clear();
+  for (FontEntry& entry : table->fonts) grid.AddFont(entry.number, std::move(entry.name));
+  grid.ClassifyFonts(classifier, target_tag);
+  if (grid.rows().empty()) return std::string("No new fonts added");
+  return std::to_string(grid.rows().size()) + " new fonts added to the list!";
+}
+
+Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
+                                         FontGrid& grid, const FontClassifier& classifier,
+                                         const ConversionOptions& options) {
+  DocumentPass pass(working_copy, &target, &grid, &classifier, &options);
+  if (auto ready = pass.Prepare(); !ready) return ready.error();
+  if (auto status = pass.Run(/*stop_after_font_table=*/false); !status) return status.error();
+  ConversionReport& report = pass.report();
+  if (options.check_braces && report.brace_count != 0) {
+    return Error{"Conversion Error. BCount = " + std::to_string(report.brace_count)};
+  }
+  return std::move(report);
+}
+
+Status PrepareRTF(ByteSource& source, ByteSink& working_copy) {
+  RtfLexer lexer(source);
+  std::string out;
+  while (true) {
+    auto token = lexer.Next();
+    if (!token) return token.error();
+    if (token->kind == TokenKind::kEnd) break;
+    const auto b = token->raw.empty() ? 0 : static_cast<unsigned char>(token->raw[0]);
+    if (token->kind == TokenKind::kControlChar && b <= 0x08) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escape[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
+      out.append(escape, 4);
+    } else {
+      out.append(token->raw);
+    }
+    if (out.size() >= kFlushSize) {
+      if (auto written = working_copy.Write(out); !written) return written;
+      out.clear();
+    }
+  }
+  return working_copy.Write(out);
+}
+
+}  // namespace tavel::rtf

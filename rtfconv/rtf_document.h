@@ -1,0 +1,63 @@
+// The passes over an RTF document: reading its font table, and converting it font by font
+// while copying everything else.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtfconv/font_classifier.h"
+#include "rtfconv/font_grid.h"
+#include "rtfconv/rtf_stream.h"
+#include "tavel/result.h"
+
+namespace tavel::rtf {
+
+struct FontEntry {
+  int number = 0;
+  std::string name;  // bytes as in the document, escapes resolved
+};
+
+struct FontTableInfo {
+  bool found = false;    // the document has a "{\fonttbl" group
+  int default_font = 0;  // the number after "\deff"
+  std::vector<FontEntry> fonts;
+};
+
+// Reads the header and the font table. The whole font table is read however far into
+// the document it ends; reading stops at its closing brace.
+Result<FontTableInfo> ReadFontTable(ByteSource& source);
+
+// Fills the grid from the document's font table and classifies it for the target.
+// Returns the status text: "<n> new fonts added to the list!" or "No new fonts added".
+Result<std::string> LoadFontTable(ByteSource& source, FontGrid& grid,
+                                  const FontClassifier& classifier, std::string_view target_tag);
+
+struct ConversionOptions {
+  std::string target_tag;
+  // Off for ".qrt" targets, whose editor documents need not balance their braces.
+  bool check_braces = true;
+  // Called with the number of source bytes consumed so far, every 64 KiB and at the end.
+  std::function<void(uint64_t)> progress;
+};
+
+struct ConversionReport {
+  std::vector<std::string> messages;  // notes for the user, each once
+  int64_t brace_count = 0;
+  uint64_t bytes_read = 0;
+};
+
+// Converts a document (the working copy) into `target`: the header as it stands, the font
+// table with substitute fonts, and the body with the runs of converted fonts re-encoded.
+// Fonts that only WordArt uses are added to the grid. A brace imbalance is the error
+// "Conversion Error. BCount = <n>" unless `check_braces` is off.
+Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
+                                         FontGrid& grid, const FontClassifier& classifier,
+                                         const ConversionOptions& options);
+
+// Copies a document, writing each byte from 0x00 to 0x08 as "\'hh"; bytes after "\bin"
+// are left as they are.
+Status PrepareRTF(ByteSource& source, ByteSink& working_copy);
+
+}  // namespace tavel::rtf
