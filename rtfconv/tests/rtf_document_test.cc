@@ -66,7 +66,8 @@ TEST_F(DocumentTest, LoadsTheFontTableWithPanoseAndNestedGroups) {
   EXPECT_EQ(grid.rows()[1].enc, "TAVL");
   EXPECT_EQ(grid.rows()[2].doc_font, "TSC_Avarangal");
 
-  StringSource source(Document(""));
+  const std::string doc = Document("");
+  StringSource source(doc);
   FontGrid again;
   EXPECT_EQ(*LoadFontTable(source, again, classifier_, "TS17"), "3 new fonts added to the list!");
   StringSource empty("{\\rtf1 no table}");
