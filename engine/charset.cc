@@ -24,16 +24,16 @@ constexpr std::array<std::string_view, kEncodingCount> kEncodingNames = {
 };
 
 constexpr std::array<std::string_view, kLayoutCount> kLayoutNames = {
-    "Tavel", "Tamil99", "Tamil97", "Mylai98", "New Typewriter", "Old Typewriter", "Tavel Indic",
-    "Quorel-6",
+    "Tavel",          "Tamil99",        "Tamil97",     "Mylai98",
+    "New Typewriter", "Old Typewriter", "Tavel Indic", "Quorel-6",
 };
 
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 // One table cell: up to 11 bytes and a terminating zero, as the tables have always held.
@@ -132,6 +132,7 @@ constexpr Table BuildEightBit(const EightBitData& d) {
   return t;
 }
 
+// clang-format off
 constexpr EightBitData kTavelData = {
     .letters = {
         {"8D", "8E", "8F", "90", "98", "99"},                 // k
@@ -265,19 +266,30 @@ constexpr EightBitData kTamData = {
     .signA = "A3", .prefixE = "AA", .prefixLongE = "AB", .prefixAi = "AC", .signAu = "F7",
 };
 
+// clang-format on
 // The older encoding is the Tavel table with a handful of bytes moved.
 constexpr char Quorel6Byte(char b) {
   switch (static_cast<unsigned char>(b)) {
-    case 0x91: return '\x5B';
-    case 0x92: return '\x5D';
-    case 0x93: return '\x5E';
-    case 0x94: return '\x60';
-    case 0x95: return '\x7B';
-    case 0x96: return '\x7C';
-    case 0x97: return '\x7D';
-    case 0xFE: return '\x7E';
-    case 0xFF: return '\xB7';
-    default: return b;
+    case 0x91:
+      return '\x5B';
+    case 0x92:
+      return '\x5D';
+    case 0x93:
+      return '\x5E';
+    case 0x94:
+      return '\x60';
+    case 0x95:
+      return '\x7B';
+    case 0x96:
+      return '\x7C';
+    case 0x97:
+      return '\x7D';
+    case 0xFE:
+      return '\x7E';
+    case 0xFF:
+      return '\xB7';
+    default:
+      return b;
   }
 }
 
@@ -318,12 +330,12 @@ constexpr Table BuildRomanised() {
 constexpr Table BuildUnicodeTamil() {
   Table t{};
   constexpr std::string_view kBase[kLetterRows] = {
-      "95", "9A", "9F", "A4", "AA", "B1", "AF", "B0", "B2", "B5", "B4", "B3",
+      "95", "9A", "9F", "A4", "AA", "B1", "AF", "B0", "B2", "B5", "B4",      "B3",
       "99", "9E", "A3", "A8", "AE", "A9", "9C", "B7", "B8", "B9", "95 CD B7"};
-  constexpr std::string_view kSigns[kTableColumns] = {
-      "", "BE", "BF", "C0", "C1", "C2", "C6", "C7", "C8", "CA", "CB", "CC", "CD"};
-  constexpr std::string_view kVowels[kTableColumns] = {
-      "85", "86", "87", "88", "89", "8A", "8E", "8F", "90", "92", "93", "94", "83"};
+  constexpr std::string_view kSigns[kTableColumns] = {"",   "BE", "BF", "C0", "C1", "C2", "C6",
+                                                      "C7", "C8", "CA", "CB", "CC", "CD"};
+  constexpr std::string_view kVowels[kTableColumns] = {"85", "86", "87", "88", "89", "8A", "8E",
+                                                       "8F", "90", "92", "93", "94", "83"};
   for (int col = 0; col < kTableColumns; ++col) {
     t[0][col] = Hex(kVowels[col]);
     t[kBareSignRow][col] = Hex(kSigns[col]);
@@ -339,8 +351,8 @@ constexpr Table BuildUnicodeTamil() {
 
 constexpr Table kTavelTable = BuildEightBit(kTavelData);
 constexpr std::array<Table, 7> kTables = {
-    BuildRomanised(),       BuildEightBit(kTavelData), BuildEightBit(kTsciiData),
-    BuildEightBit(kTabData), BuildEightBit(kTamData),  BuildQuorel6(kTavelTable),
+    BuildRomanised(),        BuildEightBit(kTavelData), BuildEightBit(kTsciiData),
+    BuildEightBit(kTabData), BuildEightBit(kTamData),   BuildQuorel6(kTavelTable),
     BuildUnicodeTamil(),
 };
 
@@ -406,14 +418,22 @@ namespace {
 
 char16_t BlockBase(int encoding, int layout) {
   switch (encoding) {
-    case kUnicodeTamil: return layout == kLayoutTavelIndic ? 0x0B80 : 0x0B00;
-    case kUnicodeDevanagari: return 0x0900;
-    case kUnicodeTelugu: return 0x0C00;
-    case kUnicodeMalayalam: return 0x0D00;
-    case kUnicodeBengali: return 0x0980;
-    case kUnicodeGujarati: return 0x0A80;
-    case kUnicodeGurmukhi: return 0x0A00;
-    default: return 0;
+    case kUnicodeTamil:
+      return layout == kLayoutTavelIndic ? 0x0B80 : 0x0B00;
+    case kUnicodeDevanagari:
+      return 0x0900;
+    case kUnicodeTelugu:
+      return 0x0C00;
+    case kUnicodeMalayalam:
+      return 0x0D00;
+    case kUnicodeBengali:
+      return 0x0980;
+    case kUnicodeGujarati:
+      return 0x0A80;
+    case kUnicodeGurmukhi:
+      return 0x0A00;
+    default:
+      return 0;
   }
 }
 

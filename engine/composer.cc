@@ -18,6 +18,7 @@ constexpr LayoutRow Row(std::string_view text) {
   return row;
 }
 
+// clang-format off
 constexpr std::string_view kTavelVowels[] = {
     // rows 7, 8, 9, 10 at each position
     "aaaA", "A*A*", "iiiI", "I*I*", "uuuU", "U*U*", "eeeE", "aeeE",
@@ -95,6 +96,7 @@ constexpr LayoutTable kTypewriter = Build({{
     "ibnh", "%^p[]P{};:", "XeEA", "uUiuXIUUqU", ">-#*:~", "-/%'\"*",
 }});
 
+// clang-format on
 constexpr LayoutTable kTavelDefault = BuildTavel(false);
 constexpr LayoutTable kTavelTa = BuildTavel(true);
 constexpr LayoutTable kEmpty{};
@@ -172,14 +174,21 @@ char Code(const LayoutRow& row, int i) { return row[static_cast<std::size_t>(i)]
 
 const LayoutTable& BuiltInLayout(int layout) {
   switch (layout) {
-    case kLayoutTavel: return kTavelDefault;
-    case kLayoutTamil99: return kTamil99;
-    case kLayoutTamil97: return kTamil97;
-    case kLayoutMylai98: return kMylai98;
+    case kLayoutTavel:
+      return kTavelDefault;
+    case kLayoutTamil99:
+      return kTamil99;
+    case kLayoutTamil97:
+      return kTamil97;
+    case kLayoutMylai98:
+      return kMylai98;
     case kLayoutNewTypewriter:
-    case kLayoutOldTypewriter: return kTypewriter;
-    case kLayoutQuorel6: return kQuorel6Layout;
-    default: return kEmpty;
+    case kLayoutOldTypewriter:
+      return kTypewriter;
+    case kLayoutQuorel6:
+      return kQuorel6Layout;
+    default:
+      return kEmpty;
   }
 }
 
@@ -251,7 +260,7 @@ void Composer::LoadTavelLayout(const TavelLayoutSettings& settings) {
   }
   if (settings.userKeyboard.value_or(false)) {
     const std::optional<std::string>* keys[3] = {&settings.conso1stKey, &settings.conso2ndKey,
-                                                  &settings.conso3rdKey};
+                                                 &settings.conso3rdKey};
     for (int r = 0; r < 3; ++r) {
       if (keys[r]->has_value()) {
         // A zero inside the value ends the row, as it would in the stored string.
@@ -304,22 +313,26 @@ KeyEdit Composer::Press(int virtualKey, bool shift, int encoding, int layout) {
 }
 
 ByteEdit Composer::ComposeBytes(KeyChar key, KeyChar prevKey, int encoding, int layout) {
-  if (layout == kLayoutTavelIndic || (encoding >= kUnicodeDevanagari && encoding <= kUnicodeGurmukhi)) {
+  if (layout == kLayoutTavelIndic ||
+      (encoding >= kUnicodeDevanagari && encoding <= kUnicodeGurmukhi)) {
     return IndicCompose(state_.indic, key, prevKey, encoding);
   }
   ByteEdit pass;
   pass.passThrough = true;
   if (!HasTable(encoding)) return pass;
   switch (layout) {
-    case kLayoutTavel: return ComposeSyllabic(key, prevKey, encoding, layout, tavel_);
+    case kLayoutTavel:
+      return ComposeSyllabic(key, prevKey, encoding, layout, tavel_);
     case kLayoutTamil99:
     case kLayoutTamil97:
     case kLayoutQuorel6:
       return ComposeSyllabic(key, prevKey, encoding, layout, BuiltInLayout(layout));
     case kLayoutMylai98:
     case kLayoutNewTypewriter:
-    case kLayoutOldTypewriter: return ComposeTypewriter(key, encoding, layout, BuiltInLayout(layout));
-    default: return pass;
+    case kLayoutOldTypewriter:
+      return ComposeTypewriter(key, encoding, layout, BuiltInLayout(layout));
+    default:
+      return pass;
   }
 }
 
@@ -395,7 +408,8 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
         replaceWith(0);
         s.consonantCode = static_cast<std::uint16_t>(Code(rows[5], i));
         emit(static_cast<char>(s.consonantCode), defaultVowel);
-        if (Code(rows[6], i) != kFiller) s.consonantCode = static_cast<std::uint16_t>(Code(rows[6], i));
+        if (Code(rows[6], i) != kFiller)
+          s.consonantCode = static_cast<std::uint16_t>(Code(rows[6], i));
         fellThrough = false;
       } else if ((i = Match(rows[7], key)) != kNoMatch) {
         s.vowelCode = static_cast<std::uint16_t>(Code(rows[9], i));

@@ -69,8 +69,9 @@ struct ComposerState {
 // The settings that choose the Tavel layout's rows, as read from the settings store by the
 // caller. A value that could not be read is nullopt.
 struct TavelLayoutSettings {
-  std::optional<bool> newTa = std::nullopt;         // "newTa": first byte 1 selects the "ta" variant
-  std::optional<bool> userKeyboard = std::nullopt;  // "userKeyboard": first byte 1 applies the user keys
+  std::optional<bool> newTa = std::nullopt;  // "newTa": first byte 1 selects the "ta" variant
+  std::optional<bool> userKeyboard =
+      std::nullopt;  // "userKeyboard": first byte 1 applies the user keys
   std::optional<std::string> conso1stKey = std::nullopt;
   std::optional<std::string> conso2ndKey = std::nullopt;
   std::optional<std::string> conso3rdKey = std::nullopt;

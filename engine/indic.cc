@@ -12,6 +12,7 @@ namespace {
 constexpr char kFiller = '*';
 constexpr int kNone = -1;
 
+// clang-format off
 // Vowel table: keys 1..3, then the independent vowel and the vowel sign after each key.
 constexpr std::string_view kVowelKey1 = "aiuHH^^AeAOoAxA";
 constexpr std::string_view kVowelKey2 = "aiuRRllEeYEoW*U";
@@ -85,6 +86,7 @@ static_assert([] {
   return true;
 }());
 
+// clang-format on
 bool Holds(std::string_view row, std::size_t i, std::uint16_t key) {
   const auto c = static_cast<unsigned char>(row[i]);
   return c != kFiller && c == key;
@@ -118,7 +120,8 @@ int TripleMatch(std::string_view row, std::uint16_t key, std::string_view paired
 }  // namespace
 
 bool IndicCodeValid(int encoding, int code) {
-  if (encoding < kUnicodeTamil || encoding > kUnicodeGurmukhi || code < 0 || code >= 128) return false;
+  if (encoding < kUnicodeTamil || encoding > kUnicodeGurmukhi || code < 0 || code >= 128)
+    return false;
   return kScriptMasks[encoding - kUnicodeTamil][static_cast<std::size_t>(code)] == '1';
 }
 

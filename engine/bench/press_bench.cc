@@ -18,10 +18,18 @@ struct Key {
 std::vector<Key> Stream(int layout) {
   std::string text;
   switch (layout) {
-    case kLayoutTavel: text = "vaNakkam thamiz nanRi sri kSha tra ntha ndraa ttha njja kai koa 12, "; break;
-    case kLayoutTamil99: text = "vphhkf lks/f ;ius Y T hhq bhs ][d kjc iuf O; M 12, "; break;
-    case kLayoutNewTypewriter: text = "tzf;fk; jkpH; ed;wp _ # bf f% ih > ~ 12, "; break;
-    default: text = "namastee vaNakkamx kkh kaa HRI AUM nan=xRRi srii 12. "; break;
+    case kLayoutTavel:
+      text = "vaNakkam thamiz nanRi sri kSha tra ntha ndraa ttha njja kai koa 12, ";
+      break;
+    case kLayoutTamil99:
+      text = "vphhkf lks/f ;ius Y T hhq bhs ][d kjc iuf O; M 12, ";
+      break;
+    case kLayoutNewTypewriter:
+      text = "tzf;fk; jkpH; ed;wp _ # bf f% ih > ~ 12, ";
+      break;
+    default:
+      text = "namastee vaNakkamx kkh kaa HRI AUM nan=xRRi srii 12. ";
+      break;
   }
   std::vector<Key> keys;
   while (keys.size() < 10000) {

@@ -20,13 +20,29 @@ TEST(Translate, FixedUsLayout) {
     KeyChar key;
   };
   const Case cases[] = {
-      {'A', false, 'a'}, {'A', true, 'A'},   {'Z', true, 'Z'},    {'1', false, '1'},
-      {'1', true, '!'},  {'0', true, ')'},   {'6', true, '^'},    {'9', true, '('},
-      {0xC0, false, '`'}, {0xC0, true, '~'}, {0xBD, true, '_'},   {0xBB, true, '+'},
-      {0xDB, false, '['}, {0xDD, true, '}'}, {0xBA, true, ':'},   {0xDE, true, '"'},
-      {0xBC, true, '<'},  {0xBE, true, '>'}, {0xBF, false, '/'},  {0xDC, true, '|'},
+      {'A', false, 'a'},
+      {'A', true, 'A'},
+      {'Z', true, 'Z'},
+      {'1', false, '1'},
+      {'1', true, '!'},
+      {'0', true, ')'},
+      {'6', true, '^'},
+      {'9', true, '('},
+      {0xC0, false, '`'},
+      {0xC0, true, '~'},
+      {0xBD, true, '_'},
+      {0xBB, true, '+'},
+      {0xDB, false, '['},
+      {0xDD, true, '}'},
+      {0xBA, true, ':'},
+      {0xDE, true, '"'},
+      {0xBC, true, '<'},
+      {0xBE, true, '>'},
+      {0xBF, false, '/'},
+      {0xDC, true, '|'},
       {0x10, true, 0},
-      {0x20, false, kNonTextKey | 0x20},     {kNumpad1, false, kNonTextKey | kNumpad1},
+      {0x20, false, kNonTextKey | 0x20},
+      {kNumpad1, false, kNonTextKey | kNumpad1},
       {kF11, true, kNonTextKey | kF11},
   };
   for (const auto& c : cases) {
@@ -126,7 +142,7 @@ TEST(Compose, TavelLayout) {
       {0, kUnicodeTamil, "ai", "ஐ"},
       {0, kUnicodeTamil, "q", "ஃ"},
       {0, kUnicodeTamil, "k*", "க்*"},  // an unknown key passes on, the consonant stays
-      {0, kUnicodeTamil, "^", "^"},     // no bare-sign key in the default variant
+      {0, kUnicodeTamil, "^", "^"},    // no bare-sign key in the default variant
       // The vowel after a two-key cluster erases the cluster's tail: two units where the
       // pulli is a unit of its own, one where it is part of the dead consonant's byte.
       {0, kTab, "tra", "F8 A2 F8"},

@@ -43,7 +43,7 @@ TEST(Indic, Typing) {
       {kUnicodeDevanagari, 6, "Ng", "ङ"},
       {kUnicodeDevanagari, 6, "12.", "१२।"},
       {kUnicodeDevanagari, 6, "k.M", "कँ"},
-      {kUnicodeDevanagari, 1, "k", "क"},     // the Indic scheme whatever the layout
+      {kUnicodeDevanagari, 1, "k", "क"},  // the Indic scheme whatever the layout
       {kUnicodeDevanagari, 6, "k*", "क*"},
       {kUnicodeTamil, 6, "kh", "க"},  // no kha in Tamil
       {kUnicodeTamil, 6, "khi", "கி"},

@@ -61,7 +61,8 @@ std::vector<Key> KeysFor(std::string_view text) {
 TEST(PressAllocation, NoHeapInAnyLayoutOrEncoding) {
   // Every printable key, and words that walk through clusters, doubling, the caret bytes,
   // vowel signs, Indic aspirates and viramas.
-  std::string stream = "vaNakkam thamiz nanRi sri ntha ndra ttha njja hhhq ;l ^9 %f f% kkh AUM HRI ";
+  std::string stream =
+      "vaNakkam thamiz nanRi sri ntha ndra ttha njja hhhq ;l ^9 %f f% kkh AUM HRI ";
   for (char c = 0x21; c <= 0x7E; ++c) stream += c;
   const std::vector<Key> keys = KeysFor(stream);
 

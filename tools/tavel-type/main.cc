@@ -31,7 +31,8 @@ void PrintUsage(std::FILE* to) {
       "\n"
       "  --layout L    keyboard layout, number or name (default 0, Tavel):\n",
       to);
-  for (int i = 0; i < kLayoutCount; ++i) std::fprintf(to, "                  %d %s\n", i, LayoutName(i).data());
+  for (int i = 0; i < kLayoutCount; ++i)
+    std::fprintf(to, "                  %d %s\n", i, LayoutName(i).data());
   std::fputs("  --encoding E  output encoding, number or name (default 6, Unicode Tamil):\n", to);
   for (int i = 0; i < kEncodingCount; ++i) {
     std::fprintf(to, "                  %d %s\n", i, EncodingName(i).data());
@@ -54,7 +55,8 @@ void PrintUsage(std::FILE* to) {
 
 // A number in [0, count) or a name that `byName` knows; -1 otherwise.
 int ParseChoice(std::string_view text, int count, int (*byName)(std::string_view)) {
-  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string_view::npos) {
+  if (!text.empty() && text.size() <= 2 &&
+      text.find_first_not_of("0123456789") == std::string_view::npos) {
     const int n = std::stoi(std::string(text));
     return n < count ? n : -1;
   }
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     std::string_view value;
     auto takeValue = [&](std::string_view name) {
-      if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+      if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+          arg[name.size()] == '=') {
         value = arg.substr(name.size() + 1);
         return true;
       }

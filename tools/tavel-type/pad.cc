@@ -89,10 +89,14 @@ int ReadEscapeSequence() {
     params += static_cast<char>(c);
   }
   switch (c) {
-    case 'A': return kVkUp;
-    case 'B': return kVkDown;
-    case 'C': return kVkRight;
-    case 'D': return kVkLeft;
+    case 'A':
+      return kVkUp;
+    case 'B':
+      return kVkDown;
+    case 'C':
+      return kVkRight;
+    case 'D':
+      return kVkLeft;
     case '~': {
       const int n = std::atoi(params.c_str());
       // F5..F12 are 15, 17..21, 23, 24 in the xterm numbering.
@@ -101,7 +105,8 @@ int ReadEscapeSequence() {
         if (kFunctionCodes[i] == n) return kVkF1 + 4 + i;
       return kVkOther;
     }
-    default: return kVkOther;
+    default:
+      return kVkOther;
   }
 }
 
@@ -132,12 +137,14 @@ void Redraw(const std::u16string& text, const PadOptions& options, bool tamil, b
 
 int RunTypingPad(const Composer& base, const PadOptions& options) {
   if (!EnterRawMode()) {
-    std::fprintf(stderr, "tavel-type: cannot switch the terminal to raw mode: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "tavel-type: cannot switch the terminal to raw mode: %s\n",
+                 std::strerror(errno));
     return 1;
   }
-  std::printf("Tavel typing pad: %s layout, %s. F12 Tamil on/off, Esc passes the next key, "
-              "Enter prints the line, Ctrl+D ends.\n",
-              LayoutName(options.layout).data(), EncodingName(options.encoding).data());
+  std::printf(
+      "Tavel typing pad: %s layout, %s. F12 Tamil on/off, Esc passes the next key, "
+      "Enter prints the line, Ctrl+D ends.\n",
+      LayoutName(options.layout).data(), EncodingName(options.encoding).data());
   // Finished lines go out as raw bytes only when they do not land on the terminal.
   const bool stdoutIsTerminal = isatty(STDOUT_FILENO);
   Composer composer = base;
