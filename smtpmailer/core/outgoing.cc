@@ -1,5 +1,7 @@
 #include "smtpmailer/core/outgoing.h"
 
+#include "smtpmailer/core/trim.h"
+
 namespace tavel::smtpmailer {
 namespace {
 
@@ -13,18 +15,12 @@ std::string HeaderValue(std::string_view text) {
   return out;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
 void AddAddress(std::string_view entry, std::vector<std::string>& out) {
-  entry = TrimBlanks(entry);
+  entry = TrimControls(entry);
   const size_t open = entry.rfind('<');
   if (open != std::string_view::npos) {
     const size_t close = entry.find('>', open);
-    entry = TrimBlanks(entry.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
+    entry = TrimControls(entry.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
                                                                               : close - open - 1));
   }
   // Control characters would break the SMTP command line they travel in.
@@ -57,7 +53,7 @@ std::vector<std::string> EnvelopeAddresses(std::string_view field) {
 
 PreparedMail PrepareMail(const MailFields& f, const SenderSettings& sender) {
   PreparedMail mail;
-  mail.from = std::string(TrimBlanks(sender.email));
+  mail.from = std::string(TrimControls(sender.email));
   std::string cc = f.cc;
   if (sender.copyMe) cc += "," + sender.email;
   for (const std::string_view field : {std::string_view(f.to), std::string_view(cc), std::string_view(f.bcc)}) {

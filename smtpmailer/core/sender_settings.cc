@@ -2,14 +2,10 @@
 
 #include <charconv>
 
+#include "smtpmailer/core/trim.h"
+
 namespace tavel::smtpmailer {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 std::string Text(const ValueMap& values, std::string_view name) {
   auto it = values.find(name);
@@ -51,7 +47,7 @@ SenderSettings ResolveSenderSettings(const SenderSources& sources) {
 }
 
 ValueMap SenderSettingsValues(const SenderSettings& s) {
-  auto trimmed = [](const std::string& text) { return std::string(TrimBlanks(text)); };
+  auto trimmed = [](const std::string& text) { return std::string(TrimControls(text)); };
   ValueMap values;
   values["SenderName"] = trimmed(s.name);
   values["SenderNameTamil"] = trimmed(s.nameTamil);
@@ -65,12 +61,12 @@ ValueMap SenderSettingsValues(const SenderSettings& s) {
 }
 
 std::optional<std::string_view> CheckSetup(const SenderSettings& s) {
-  if (TrimBlanks(s.email).empty()) return "You must enter a valid email address !";
+  if (TrimControls(s.email).empty()) return "You must enter a valid email address !";
   return std::nullopt;
 }
 
 Result<int> SmtpPort(std::string_view portText) {
-  const std::string_view text = TrimBlanks(portText);
+  const std::string_view text = TrimControls(portText);
   if (text.empty()) return 25;
   int port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
