@@ -202,6 +202,30 @@ std::optional<size_t> ContactListEditor::Delete(size_t index) {
   return index < lines_.size() ? index : lines_.size() - 1;
 }
 
+std::filesystem::path RecipientSource::LoadedList() const {
+  return userHome_ / (userList_ ? kUserListFile : kStationListFile);
+}
+
+std::string_view RecipientSource::SwitchHint() const {
+  return userList_ ? "Open Nuvo's contact list" : "Open my contact list";
+}
+
+std::string_view RecipientSource::Switch() {
+  userList_ = !userList_;
+  return userList_ ? "My contact list loaded" : "Nuvo's contact list loaded";
+}
+
+Status EnsureStationList(const std::filesystem::path& userHome, const std::filesystem::path& mailerHome) {
+  const auto target = userHome / kStationListFile;
+  std::error_code ec;
+  if (std::filesystem::exists(target, ec)) return Ok();
+  const auto source = mailerHome / kStationListFile;
+  if (!std::filesystem::exists(source, ec)) return Ok();
+  auto bytes = ReadWholeFile(source);
+  if (!bytes) return bytes.error();
+  return WriteFileAtomically(target, *bytes);
+}
+
 Status ContactListEditor::Save() const { return WriteFileAtomically(path_, ContactFileText(lines_)); }
 
 }  // namespace tavel::webmailer

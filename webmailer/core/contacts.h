@@ -114,6 +114,30 @@ class ContactListEditor {
   bool changed_ = false;
 };
 
+// Which list the recipient field shows, and what the buttons beside it say and allow.
+class RecipientSource {
+ public:
+  explicit RecipientSource(std::filesystem::path userHome) : userHome_(std::move(userHome)) {}
+
+  bool userListLoaded() const { return userList_; }
+  std::filesystem::path LoadedList() const;
+  // `sbSwitchAddressBook`'s hint: which list a click opens.
+  std::string_view SwitchHint() const;
+  bool CanEditContacts() const { return userList_; }      // `sbEditContactList`
+  bool CanFetchStationList() const { return !userList_; } // `sbFetchAddress`
+
+  // Switches to the other list; answers the status text to show.
+  std::string_view Switch();
+
+ private:
+  std::filesystem::path userHome_;
+  bool userList_ = false;
+};
+
+// At the first start the station list is copied from the program's folder into user
+// home; an existing list is kept. Nothing happens when the program has no list to copy.
+Status EnsureStationList(const std::filesystem::path& userHome, const std::filesystem::path& mailerHome);
+
 // Lines as the mailer writes them: each ended by CR LF.
 std::string ContactFileText(const std::vector<std::string>& lines);
 

@@ -141,6 +141,30 @@ TEST(ContactListEditorTest, NewAndShortFilesGetAFullHeader) {
   EXPECT_EQ(shortFile->Delete(3), 2u);
 }
 
+TEST(RecipientSourceTest, SwitchingListsAndTheFirstStartCopy) {
+  TempDir home, program;
+  RecipientSource source(home.path());
+  EXPECT_EQ(source.LoadedList(), home.path() / "NuvoMailerAddressBook.txt");
+  EXPECT_EQ(source.SwitchHint(), "Open my contact list");
+  EXPECT_TRUE(source.CanFetchStationList());
+  EXPECT_FALSE(source.CanEditContacts());
+  EXPECT_EQ(source.Switch(), "My contact list loaded");
+  EXPECT_EQ(source.LoadedList(), home.path() / "NuvoUserAddressBook.txt");
+  EXPECT_EQ(source.SwitchHint(), "Open Nuvo's contact list");
+  EXPECT_TRUE(source.CanEditContacts());
+  EXPECT_EQ(source.Switch(), "Nuvo's contact list loaded");
+
+  ASSERT_TRUE(EnsureStationList(home.path(), program.path()).ok());  // nothing to copy
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "NuvoMailerAddressBook.txt"));
+  program.Write("NuvoMailerAddressBook.txt", kStation);
+  ASSERT_TRUE(EnsureStationList(home.path(), program.path()).ok());
+  EXPECT_EQ(home.Read("NuvoMailerAddressBook.txt"), kStation);
+  // A list refreshed from the server is not replaced by the installed one.
+  home.Write("NuvoMailerAddressBook.txt", "new@nuvofm.com, x (New)\r\n");
+  ASSERT_TRUE(EnsureStationList(home.path(), program.path()).ok());
+  EXPECT_EQ(home.Read("NuvoMailerAddressBook.txt"), "new@nuvofm.com, x (New)\r\n");
+}
+
 class MapStore : public ParticularsStore {
  public:
   std::map<std::string, std::string, std::less<>> values;
