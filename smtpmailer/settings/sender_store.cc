@@ -21,6 +21,15 @@ SenderSettings LoadSenderSettings(const registry::Registry& user, const registry
   return ResolveSenderSettings({ReadSenderKey(user), ReadSenderKey(machine), suiteSetting});
 }
 
+std::function<std::string(std::string_view)> SuiteSettingsFallback(const TAVELINI& settings) {
+  return [&settings](std::string_view name) -> std::string {
+    if (name == "NameEnglish") return settings.NameEnglish;
+    if (name == "NameTamil") return settings.NameTamil;
+    if (name == "EmailAddress") return settings.EmailAddress;
+    return {};
+  };
+}
+
 Status SaveSenderSettings(registry::Registry& user, const SenderSettings& settings) {
   if (auto message = CheckSetup(settings)) return Error{std::string(*message)};
   registry::Changes changes;

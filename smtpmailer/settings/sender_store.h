@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel/settings/tavelini.h"
 #include "platform/registry/registry.h"
 #include "smtpmailer/core/sender_settings.h"
 
@@ -18,6 +19,9 @@ std::optional<ValueMap> ReadSenderKey(const registry::Registry& root);
 // "NameEnglish", "NameTamil" and "EmailAddress" through `suiteSetting`.
 SenderSettings LoadSenderSettings(const registry::Registry& user, const registry::Registry& machine,
                                   const std::function<std::string(std::string_view)>& suiteSetting);
+
+// The suite's settings object as the fallback: "NameEnglish", "NameTamil", "EmailAddress".
+std::function<std::string(std::string_view)> SuiteSettingsFallback(const TAVELINI& settings);
 
 // The setup dialog's OK: refused with its message when the address is empty, otherwise all
 // values written to the current user's key in one save.

@@ -60,5 +60,18 @@ TEST_F(SenderStoreTest, FallsBackThenReadsWhatSetupSaved) {
   EXPECT_EQ(LoadSenderSettings(user, machine, Suite).email, "kavi@example.org");
 }
 
+TEST_F(SenderStoreTest, SuiteSettingsAreTheFallback) {
+  TAVELINI suite(SettingsCopy::SmtpMailer);
+  suite.NameEnglish = "Meena";
+  suite.NameTamil = "\xC1\xA2";
+  suite.EmailAddress = "meena@example.org";
+  suite.SmtpServer = "ignored.example.org";
+  const SenderSettings s = LoadSenderSettings(Root("user.reg", registry::Root::CurrentUser),
+                                              Root("system.reg", registry::Root::LocalMachine),
+                                              SuiteSettingsFallback(suite));
+  EXPECT_EQ(s, (SenderSettings{"Meena", "\xC1\xA2", "meena@example.org", "", "25", false,
+                               AfterSending::DoNothing, ""}));
+}
+
 }  // namespace
 }  // namespace tavel::smtpmailer
