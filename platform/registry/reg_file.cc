@@ -296,7 +296,8 @@ void AppendWrappedHex(std::string& out, size_t line_start, std::string_view hex)
     size_t next = hex.find(',', i);
     next = next == std::string_view::npos ? hex.size() : next + 1;
     const std::string_view piece = hex.substr(i, next - i);
-    if (column + piece.size() > kWrapColumn && column > 2) {
+    // The type prefix stays on the line of the name, however long the name is.
+    if (i > 0 && column + piece.size() > kWrapColumn) {
       out += '\\';
       out += kEol;
       out += "  ";

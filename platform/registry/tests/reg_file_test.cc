@@ -187,12 +187,16 @@ TEST(RegFile, EveryValueSurvivesWritingAndReading) {
   key.SetValue("min", Value::Integer(0x80000000u));
   key.SetValue("other", Value{ValueType::Other, "hex(7):41,00,00,00", 0});
   key.SetValue("quote\"and\\slash", Value::Integer(1));
+  key.SetValue(std::string(90, 'n'), Value::String("\xAA"));  // a name longer than a line
   root.Create("Empty Key");
 
   const std::string text = FormatRegFile(root, kRoot);
-  for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos; pos += 2) {
-    const size_t start = text.rfind("\r\n", pos - 1);
-    EXPECT_LE(pos - (start == std::string::npos ? 0 : start + 2), 80u) << "long line";
+  // Hex data is wrapped to short lines; only a long name makes a long line.
+  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string_view line(text.data() + start, end - start);
+    if (line.substr(0, 4) != "\"nnn") {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
   }
   const ParsedFile back = ParseRegFile(text, kRoot);
   EXPECT_TRUE(back.problems.empty()) << back.problems[0];
