@@ -1,0 +1,138 @@
+// smsdesk-render: draws up to three message lines with the picture font and writes the
+// 398-byte picture message file and an enlarged PNG of it, for a person to look at.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sms/picture/display.h"
+#include "sms/picture/picture_message.h"
+#include "sms/picture/tavel_text.h"
+
+namespace {
+
+using tavel::sms::Alignment;
+
+constexpr std::string_view kUsage =
+    "usage: smsdesk-render [--unicode] [--align LCR] [--scale N] [--bmp FILE] [--png FILE] "
+    "LINE [LINE [LINE]]\n"
+    "  Lines are Tavel-encoded bytes, or UTF-8 Unicode Tamil with --unicode.\n"
+    "  --align gives one letter per line: L left, C centre, R right (default all L).\n"
+    "  --scale enlarges each pixel of the PNG (default 8).\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "smsdesk-render: %s\n", message.c_str());
+  return 2;
+}
+
+bool WritePng(const std::string& path, const tavel::sms::PictureMessage& picture, int scale, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    error = "cannot write " + path;
+    return false;
+  }
+  const int width = tavel::sms::kPictureWidth * scale;
+  const int height = tavel::sms::kPictureHeight * scale;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    // The bitmap stores the bottom row first; a set bit is a clear pixel.
+    const int pictureRow = tavel::sms::kPictureHeight - 1 - y / scale;
+    const uint8_t* bits = picture.bytes.data() + 62 + 12 * pictureRow;
+    for (int x = 0; x < width; ++x) {
+      const int px = x / scale;
+      const bool clear = (bits[px / 8] >> (7 - px % 8)) & 1;
+      // A faint grid keeps single pixels countable when enlarged.
+      const bool grid = scale >= 4 && (x % scale == 0 || y % scale == 0);
+      row[static_cast<size_t>(x)] = clear ? (grid ? 0xE0 : 0xFF) : (grid ? 0x40 : 0x00);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool unicode = false;
+  std::string align;
+  std::string bmpPath;
+  std::string pngPath;
+  int scale = 8;
+  std::vector<std::string> lines;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    } else if (arg == "--unicode") {
+      unicode = true;
+    } else if (arg == "--align" || arg == "--bmp" || arg == "--png" || arg == "--scale") {
+      const char* v = value();
+      if (v == nullptr) return Fail(std::string(arg) + " needs a value");
+      if (arg == "--align") align = v;
+      if (arg == "--bmp") bmpPath = v;
+      if (arg == "--png") pngPath = v;
+      if (arg == "--scale") {
+        scale = std::atoi(v);
+        if (scale < 1 || scale > 32) return Fail("--scale must be 1 to 32");
+      }
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      return Fail("unknown option " + std::string(arg) + "\n" + std::string(kUsage));
+    } else {
+      lines.emplace_back(arg);
+    }
+  }
+  if (lines.empty() || lines.size() > 3) return Fail("give one to three lines\n" + std::string(kUsage));
+  if (bmpPath.empty() && pngPath.empty()) return Fail("give --bmp and/or --png");
+  if (align.size() > lines.size()) return Fail("--align has more letters than there are lines");
+
+  tavel::sms::TSMSDisplay display;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    Alignment a = Alignment::kLeft;
+    if (k < align.size()) {
+      switch (align[k]) {
+        case 'L': case 'l': a = Alignment::kLeft; break;
+        case 'C': case 'c': a = Alignment::kCenter; break;
+        case 'R': case 'r': a = Alignment::kRight; break;
+        default: return Fail("--align letters are L, C or R");
+      }
+    }
+    const std::string text = unicode ? tavel::sms::TavelFromUtf8(lines[k]) : lines[k];
+    tavel::sms::RenderLine(display, static_cast<int>(k), text, a);
+  }
+
+  const auto picture = tavel::sms::BuildPictureMessage(display);
+  if (!bmpPath.empty()) {
+    const auto written = tavel::sms::WritePictureMessage(bmpPath, display);
+    if (!written) return Fail(written.error().message);
+  }
+  if (!pngPath.empty()) {
+    std::string error;
+    if (!WritePng(pngPath, picture, scale, error)) return Fail(error);
+  }
+  if (!picture.ink) std::fputs("smsdesk-render: the picture has no ink\n", stderr);
+  return 0;
+}
