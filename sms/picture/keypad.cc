@@ -11,19 +11,6 @@ char KeyForCaption(std::string_view caption) {
   return 0;
 }
 
-uint16_t EngineKeyPadComposer::ComposeKey(char key, char previousKey, std::span<char, kKeyPadBufferSize> out,
-                                          int encoding, int layout) {
-  out[0] = 0;
-  const engine::KeyEdit edit = composer_.Compose(static_cast<unsigned char>(key),
-                                                 static_cast<unsigned char>(previousKey), encoding, layout);
-  if (edit.passThrough) return 0xFF00;
-  const std::u16string_view text = edit.text();
-  size_t n = 0;
-  for (; n < text.size() && n + 1 < out.size(); ++n) out[n] = static_cast<char>(text[n] & 0xFF);
-  out[n] = 0;
-  return static_cast<uint16_t>(((edit.eraseUnits & 0xFF) << 8) | (edit.replace ? 1 : 0));
-}
-
 std::string_view KeyPad::Click(std::string_view caption, FocusedLine* line) {
   if (line == nullptr) return kSelectTamilLine;
   const char key = KeyForCaption(caption);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/composer.h"
+#include "webmailer/core/compose_key.h"
 
 namespace tavel::sms {
 
@@ -40,7 +40,7 @@ class FocusedLine {
   virtual void Character(unsigned char c) = 0;  // type one character at the caret
 };
 
-inline constexpr size_t kKeyPadBufferSize = engine::kMaxEditUnits + 1;
+inline constexpr size_t kKeyPadBufferSize = webmailer::kComposeBufferSize;
 
 // The keystroke composer the pad calls: fills `out` with the zero-terminated text to
 // insert and returns high byte = characters to erase first (255: key not handled),
@@ -52,14 +52,17 @@ class KeyPadComposer {
                               int layout) = 0;
 };
 
-// The engine's composer behind that call.
-class EngineKeyPadComposer final : public KeyPadComposer {
+// The in-program keystroke composer (the one the mailers use), with its own state for
+// this program.
+class InProgramKeyPadComposer final : public KeyPadComposer {
  public:
   uint16_t ComposeKey(char key, char previousKey, std::span<char, kKeyPadBufferSize> out, int encoding,
-                      int layout) override;
+                      int layout) override {
+    return composer_.ComposeKey(key, previousKey, out, encoding, layout).packed;
+  }
 
  private:
-  engine::Composer composer_;
+  webmailer::InMailerComposer composer_;
 };
 
 inline constexpr std::string_view kSelectTamilLine = "Select a Tamil text field to input.";

@@ -113,8 +113,8 @@ class TextLine : public FocusedLine {
   std::string text;
 };
 
-TEST(KeyPad, TypesTamilThroughTheEngineComposer) {
-  EngineKeyPadComposer composer;
+TEST(KeyPad, TypesTamilThroughTheInProgramComposer) {
+  InProgramKeyPadComposer composer;
   KeyPad pad(composer);
   TextLine line;
   // க then the long a: கா.
