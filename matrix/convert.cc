@@ -41,11 +41,15 @@ static_assert(sizeof kF1 == 24 && sizeof kO1 == 24 && sizeof kF2 == 69 && sizeof
               sizeof kF3 == 18 && sizeof kF4 == 18 && sizeof kF5 == 7);
 
 // What the direct path does with one byte: the first rule that applies decides, so a byte
-// that stands in several find tables takes its earliest one.
+// that stands in several find tables takes its earliest one. The one exception: a u-form
+// followed by the lengthening byte 96 always becomes its uu-form, also for the u-form of
+// RRa (EC), whose F5 entry stands behind its F2 entry; otherwise that letter came out as
+// the u-form followed by a stray 96.
 struct DirectRule {
-  enum Kind : unsigned char { kCopy, kOne, kTwo, kAu, kLongU } kind = kCopy;
-  unsigned char out = 0;     // kOne, kTwo: the byte; kLongU: the output without 96
-  unsigned char second = 0;  // kTwo: the byte after; kLongU: the output when 96 follows
+  enum Kind : unsigned char { kCopy, kOne, kTwo, kAu } kind = kCopy;
+  unsigned char out = 0;     // the byte written (kAu: without the au mark)
+  unsigned char second = 0;  // kTwo: the byte after; kAu: the output with the au mark
+  unsigned char uu = 0;      // when not 0: the output for this byte followed by 96
 };
 
 constexpr std::array<DirectRule, 256> MakeDirectRules() {
@@ -54,12 +58,13 @@ constexpr std::array<DirectRule, 256> MakeDirectRules() {
   auto set = [&](unsigned char b, DirectRule r) {
     if (!taken[b]) rules[b] = r, taken[b] = true;
   };
-  for (size_t i = 0; i < sizeof kF1; ++i) set(kF1[i], {DirectRule::kOne, kO1[i], 0});
-  set(0x8A, {DirectRule::kAu, 0xB4, 0xB6});
-  for (size_t i = 0; i < sizeof kF2; ++i) set(kF2[i], {DirectRule::kOne, kO2[i], 0});
-  for (size_t i = 0; i < sizeof kF3; ++i) set(kF3[i], {DirectRule::kTwo, kO1[i], 0xA2});
-  for (size_t i = 0; i < sizeof kF4; ++i) set(kF4[i], {DirectRule::kTwo, kO1[i], 0xA3});
-  for (size_t i = 0; i < sizeof kF5; ++i) set(kF5[i], {DirectRule::kLongU, kO5b[i], kO5a[i]});
+  for (size_t i = 0; i < sizeof kF1; ++i) set(kF1[i], {DirectRule::kOne, kO1[i], 0, 0});
+  set(0x8A, {DirectRule::kAu, 0xB4, 0xB6, 0});
+  for (size_t i = 0; i < sizeof kF2; ++i) set(kF2[i], {DirectRule::kOne, kO2[i], 0, 0});
+  for (size_t i = 0; i < sizeof kF3; ++i) set(kF3[i], {DirectRule::kTwo, kO1[i], 0xA2, 0});
+  for (size_t i = 0; i < sizeof kF4; ++i) set(kF4[i], {DirectRule::kTwo, kO1[i], 0xA3, 0});
+  for (size_t i = 0; i < sizeof kF5; ++i) set(kF5[i], {DirectRule::kOne, kO5b[i], 0, 0});
+  for (size_t i = 0; i < sizeof kF5; ++i) rules[kF5[i]].uu = kO5a[i];
   return rules;
 }
 
@@ -93,6 +98,11 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
     const unsigned char b = static_cast<unsigned char>(line[i]);
     const DirectRule& r = kDirectRules[b];
     const unsigned char next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    if (r.uu != 0 && next == 0x96) {
+      out += static_cast<char>(r.uu);
+      ++i;
+      continue;
+    }
     switch (r.kind) {
       case DirectRule::kCopy:
         out += static_cast<char>(b);
@@ -106,14 +116,6 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
         break;
       case DirectRule::kAu:  // 8A: the o vowel, or with the au length mark the au vowel
         if (next == 0xE3) {
-          out += static_cast<char>(r.second);
-          ++i;
-        } else {
-          out += static_cast<char>(r.out);
-        }
-        break;
-      case DirectRule::kLongU:  // a u-form, lengthened by a following 96
-        if (next == 0x96) {
           out += static_cast<char>(r.second);
           ++i;
         } else {

@@ -54,6 +54,7 @@ TEST(ConvertLine, TavelToTscii17TakesTheDirectTables) {
       {Bytes({0x8E, 0x8F}), Bytes({0xB8, 0xA2, 0xB8, 0xA3})},  // F3, F4
       {Bytes({0xB3, 0x96, 0xB3}), Bytes({0xE0, 0xD0})},    // F5 with and without 96
       {Bytes({0xF1, 0x96, 0xF1, 0x41}), Bytes({0xEB, 0xDB, 0x41})},
+      {Bytes({0xEC, 0x96, 0xEC, 0x41}), Bytes({0xEA, 0xDA, 0x41})},  // RRuu, RRu
       {"<b>a, b>\n", "<b>a, b>\n"},                        // no tags, no comma fix here
   };
   for (const Case& c : cases) {

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Converts one TSCII 1.7 sample file with the system's iconv and with the matrix
+# converter, and prints both throughputs side by side (MB/s of input).
+#   bash matrix/bench/iconv_compare.sh [build folder, default build/release]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/release}
+bench="$build/matrix/matrix_bench"
+export TAVEL_HOME="$build/home"
+[ -x "$bench" ] || { echo "build $bench first (bash scripts/build.sh release)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$bench" --sample_out="$work/sample.tscii"
+iconv -f TSCII -t UTF-16LE "$work/sample.tscii" > "$work/sample.utf16"
+
+# Best of five runs of iconv, in MB/s of input.
+iconv_rate() {
+  local from=$1 to=$2 file=$3 size best=0
+  size=$(stat -c %s "$file")
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s%N)
+    iconv -f "$from" -t "$to" "$file" > /dev/null
+    end=$(date +%s%N)
+    best=$(python3 -c "print(max($best, $size / 1e6 / (($end - $start) / 1e9)))")
+  done
+  printf '%.1f' "$best"
+}
+
+# The benchmark's own figure for the same file, in MB/s of input.
+bench_rate() {
+  TAVEL_BENCH_TEXT="$work/sample.tscii" "$bench" --benchmark_filter="^$1\$" \
+    --benchmark_repetitions=3 --benchmark_format=json 2>/dev/null |
+    python3 -c 'import json,sys; r=[b["bytes_per_second"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type")=="iteration"]; print("%.1f" % (max(r)/1e6))'
+}
+
+size_mb=$(python3 -c "print('%.1f' % ($(stat -c %s "$work/sample.tscii") / 1e6))")
+echo "sample: $size_mb MB of TSCII 1.7 text"
+printf '%-30s %12s %12s %8s\n' "direction" "iconv MB/s" "tavel MB/s" "ratio"
+row() {
+  local name=$1 ours=$2 theirs=$3
+  printf '%-30s %12s %12s %7.1fx\n' "$name" "$theirs" "$ours" \
+    "$(python3 -c "print($ours / $theirs)")"
+}
+row "TSCII 1.7 -> Unicode" "$(bench_rate BM_Tscii17ToUnicode)" \
+  "$(iconv_rate TSCII UTF-16LE "$work/sample.tscii")"
+row "Unicode -> TSCII 1.7" "$(bench_rate BM_UnicodeToTscii17)" \
+  "$(iconv_rate UTF-16LE TSCII "$work/sample.utf16")"
+echo "iconv -f TSCII -t UTF-8 (for reference): $(iconv_rate TSCII UTF-8 "$work/sample.tscii") MB/s"
