@@ -1,6 +1,8 @@
 #include "matrix/convert.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "tavel/files.h"
@@ -87,6 +89,7 @@ LineConverter::LineConverter(const MTX& source, const MTX& target)
     for (int column = 0; column < MTX::kMatrixColumns; ++column) {
       targetStart_[n++] = static_cast<uint32_t>(targetText_.size());
       targetText_ += target.CellText(row, column);
+      longestTarget_ = std::max(longestTarget_, target.CellText(row, column).size());
     }
   }
   targetStart_[n] = static_cast<uint32_t>(targetText_.size());
@@ -126,8 +129,13 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
   }
 }
 
-void LineConverter::Letters(std::string_view text, bool keepTags, std::string& out) const {
-  out.reserve(text.size() * 2);
+void LineConverter::Letters(std::string_view text, bool keepTags, std::string& out) {
+  // Every input byte gives at most one whole target cell (or itself), so the output fits
+  // in this bound and the loop can write without checks.
+  const size_t bound = text.size() * std::max<size_t>(1, longestTarget_);
+  if (buffer_.size() < bound) buffer_.resize(bound);
+  char* const start = buffer_.data();
+  char* o = start;
   const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
   const char* cells = targetText_.data();
   size_t i = 0;
@@ -136,20 +144,24 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
     if (keepTags && c == '<') {
       const size_t close = text.find('>', i + 1);
       const size_t end = close == std::string_view::npos ? text.size() : close + 1;
-      out.append(text.substr(i, end - i));
+      std::memcpy(o, text.data() + i, end - i);
+      o += end - i;
       i = end;
       continue;
     }
     const PrefixIndex::Match m = index_.FindCell(text.substr(i), window);
     if (m.length > 0) {
       const uint32_t from = targetStart_[static_cast<size_t>(m.id)];
-      out.append(cells + from, targetStart_[static_cast<size_t>(m.id) + 1] - from);
+      const uint32_t n = targetStart_[static_cast<size_t>(m.id) + 1] - from;
+      std::memcpy(o, cells + from, n);
+      o += n;
       i += static_cast<size_t>(m.length);
     } else {
-      out += c;
+      *o++ = c;
       ++i;
     }
   }
+  out.assign(start, static_cast<size_t>(o - start));
 }
 
 void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix,
@@ -205,9 +217,8 @@ std::optional<std::string> Utf16ToLowBytes(std::string_view utf16) {
   } else {
     return std::nullopt;
   }
-  std::string out;
-  out.reserve(utf16.size() / 2);
-  for (size_t i = 2; i + 1 < utf16.size(); i += 2) out += utf16[i + low];
+  std::string out((utf16.size() - 2) / 2, '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = utf16[2 + 2 * i + low];
   return out;
 }
 
@@ -261,24 +272,30 @@ Result<TemporaryFile> UnicodeToLowBytes(const std::filesystem::path& file) {
 }
 
 std::string LowBytesToUnicode(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  std::string out(bytes.size() * 2, '\0');
+  char* o = out.data();
   for (const char c : bytes) {
-    out += c;
-    out += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    *o++ = c;
+    *o++ = static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
   }
   return out;
 }
 
 void AppendLowBytesAsUnicode(std::string_view line, std::string& out) {
-  out.reserve(out.size() + line.size() * 2 + 2);
+  const size_t old_size = out.size();
+  out.resize(old_size + line.size() * 4);  // a line feed takes four bytes, others two
+  char* o = out.data() + old_size;
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
-    if (c == '\n') out.append("\r\0", 2);
-    out += c;
-    out += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    if (c == '\n') {
+      *o++ = '\r';
+      *o++ = '\0';
+    }
+    *o++ = c;
+    *o++ = static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 bool WriteLowBytesAsUnicode(std::string_view line, std::FILE* file) {

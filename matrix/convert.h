@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,7 @@ class LineConverter {
 
  private:
   void Direct(std::string_view line, std::string& out) const;
-  void Letters(std::string_view text, bool keepTags, std::string& out) const;
+  void Letters(std::string_view text, bool keepTags, std::string& out);
 
   Path path_;
   MTX source_;  // the replacement table and the lengths
@@ -42,7 +43,9 @@ class LineConverter {
   // The target's cells, packed: cell n is targetText_[targetStart_[n] .. targetStart_[n+1]).
   std::string targetText_;
   std::array<uint32_t, MTX::kMatrixRows * MTX::kMatrixColumns + 1> targetStart_{};
+  size_t longestTarget_ = 0;
   std::string work_;
+  std::vector<char> buffer_;  // room for the longest output a line can give
 };
 
 // One line with two matrices; builds the lookups on every call, so a caller converting

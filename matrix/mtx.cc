@@ -439,6 +439,17 @@ void ApplyReplacementsTo(const MTX& mtx, const MatrixIndex& index, std::string_v
       i = end;
       continue;
     }
+    if (!index.StartsReplacement(static_cast<unsigned char>(c))) {
+      // Copy the run of bytes that can start neither a replacement nor a tag at once.
+      size_t end = i + 1;
+      while (end < in.size() && !index.StartsReplacement(static_cast<unsigned char>(in[end])) &&
+             !(keepTags && in[end] == '<')) {
+        ++end;
+      }
+      out.append(in.substr(i, end - i));
+      i = end;
+      continue;
+    }
     const PrefixIndex::Match m = index.FindReplacement(in.substr(i), window);
     if (m.length > 0) {
       out += mtx.replacement[static_cast<size_t>(m.id)][1];

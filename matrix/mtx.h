@@ -127,6 +127,7 @@ class MatrixIndex {
     return replacements_.Longest(text, window);
   }
   bool HasReplacements() const { return !replacements_.empty(); }
+  bool StartsReplacement(unsigned char byte) const { return replacements_.Starts(byte); }
 
  private:
   PrefixIndex cells_;

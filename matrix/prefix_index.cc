@@ -37,6 +37,7 @@ void PrefixIndex::Add(std::string_view key, int id) {
 
 void PrefixIndex::Finish() {
   edges_.clear();
+  dense_.clear();
   for (size_t i = 0; i < nodes_.size(); ++i) {
     std::vector<Edge>& children = building_[i];
     std::sort(children.begin(), children.end(),
@@ -44,6 +45,11 @@ void PrefixIndex::Finish() {
     nodes_[i].first = static_cast<uint32_t>(edges_.size());
     nodes_[i].count = static_cast<uint32_t>(children.size());
     edges_.insert(edges_.end(), children.begin(), children.end());
+    if (children.size() > kDenseFrom) {
+      nodes_[i].dense = static_cast<int32_t>(dense_.size() / 256);
+      dense_.resize(dense_.size() + 256, -1);
+      for (const Edge& e : children) dense_[static_cast<size_t>(nodes_[i].dense) * 256 + e.byte] = e.child;
+    }
   }
   building_.clear();
   building_.shrink_to_fit();

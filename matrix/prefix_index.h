@@ -50,13 +50,17 @@ class PrefixIndex {
     int32_t id = -1;
     uint32_t first = 0;  // first edge in edges_ (after Finish)
     uint32_t count = 0;
+    int32_t dense = -1;  // for a node with many children: its table in dense_
   };
+  // Nodes with more children than this get a table of all 256 bytes.
+  static constexpr uint32_t kDenseFrom = 6;
   struct Edge {
     unsigned char byte;
     int32_t child;
   };
 
   int32_t Child(const Node& node, unsigned char byte) const {
+    if (node.dense >= 0) return dense_[static_cast<size_t>(node.dense) * 256 + byte];
     const Edge* e = edges_.data() + node.first;
     const Edge* end = e + node.count;
     for (; e != end; ++e) {
@@ -69,6 +73,7 @@ class PrefixIndex {
   std::array<int32_t, 256> root_;
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;
+  std::vector<int32_t> dense_;
   // Children while building, one list per node; dropped by Finish.
   std::vector<std::vector<Edge>> building_;
 };

@@ -14,14 +14,15 @@ trap 'rm -rf "$work"' EXIT
 "$bench" --sample_out="$work/sample.tscii"
 iconv -f TSCII -t UTF-16LE "$work/sample.tscii" > "$work/sample.utf16"
 
-# Best of five runs of iconv, in MB/s of input.
+# Best of five runs of iconv, in MB/s of input; -c skips what iconv has no mapping for
+# (its own UTF-16 of TSCII text holds a few such characters) instead of stopping there.
 iconv_rate() {
   local from=$1 to=$2 file=$3 size best=0
   size=$(stat -c %s "$file")
   for _ in 1 2 3 4 5; do
     local start end
     start=$(date +%s%N)
-    iconv -f "$from" -t "$to" "$file" > /dev/null
+    iconv -c -f "$from" -t "$to" "$file" > /dev/null 2>&1 || true
     end=$(date +%s%N)
     best=$(python3 -c "print(max($best, $size / 1e6 / (($end - $start) / 1e9)))")
   done
