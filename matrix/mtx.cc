@@ -18,7 +18,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Lines of a file read as text: LF ends a line, and CRs before it belong to the line end.
+// Lines of a file: LF ends a line (the CRs before it are dropped by the parser).
 class LineReader {
  public:
   explicit LineReader(std::string_view content) : content_(content) {}
@@ -32,7 +32,6 @@ class LineReader {
     std::string_view raw = content_.substr(pos_, broken ? end - pos_ : std::string_view::npos);
     pos_ = broken ? end + 1 : content_.size();
     ++number_;
-    while (broken && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     line.assign(raw);
     return true;
   }
@@ -84,6 +83,8 @@ class Parser {
       Problem(lines_.number(), "zero bytes ignored");
       std::erase(line_, '\0');
     }
+    // CR LF line ends read like LF; a CR can never end a text, so none is lost.
+    while (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return true;
   }
 
@@ -119,6 +120,19 @@ class Parser {
     }
     Store(field, std::string_view(line_).substr(pos, end - pos), what);
     pos = end + 1;
+    return true;
+  }
+
+  // A table ends at its marker; an indented one counts too, since the cell it would give
+  // could never be written back in front of the marker.
+  bool IsMarker(std::string_view marker) {
+    if (StartsWith(line_, marker)) return true;
+    const size_t text = line_.find_first_not_of(' ');
+    if (text == std::string::npos || text == 0 ||
+        !StartsWith(std::string_view(line_).substr(text), marker)) {
+      return false;
+    }
+    Problem(lines_.number(), "indented '" + std::string(marker) + "' taken as the marker");
     return true;
   }
 
@@ -167,9 +181,9 @@ class Parser {
     if (close == std::string_view::npos) close = line.size();
     m_.separator.assign(line.substr(sepPos, close - sepPos));
     sep_ = line[sepPos];
-    if (sep_ == ' ') {
-      // Spaces before cells are skipped, so a space cannot end one.
-      Problem(lines_.number(), "a space cannot be the separator; ',' is used");
+    if (sep_ == ' ' || sep_ == '\r') {
+      // Spaces before cells are skipped and CRs belong to line ends, so neither can end a cell.
+      Problem(lines_.number(), "a space or line break cannot be the separator; ',' is used");
       sep_ = ',';
       m_.separator = ",";
     }
@@ -209,7 +223,7 @@ class Parser {
     int row = 0;
     while (true) {
       if (!Expect("'# --- Tamil Matrix'")) return false;
-      if (StartsWith(line_, kTamilMarker)) return true;
+      if (IsMarker(kTamilMarker)) return true;
       if (row == MTX::kMaxReplaceRows) {
         Problem(lines_.number(), "more than " + std::to_string(MTX::kMaxReplaceRows) +
                                      " replacement lines; the rest are ignored");
@@ -226,7 +240,7 @@ class Parser {
     int row = 0;
     while (true) {
       if (!Expect("'# --- End of File'")) break;
-      if (StartsWith(line_, kEndMarker)) break;
+      if (IsMarker(kEndMarker)) break;
       if (row == MTX::kMatrixRows) {
         Problem(lines_.number(), "more than " + std::to_string(MTX::kMatrixRows) +
                                      " letter-matrix lines; the rest are ignored");
@@ -322,6 +336,18 @@ Result<std::string> MTX::Serialize() const {
   for (int slot = 2; slot < kModifierSlots; ++slot) {
     if (const char* why = check_cell(modifiers[static_cast<size_t>(slot)], false)) {
       return refuse("modifier " + std::to_string(slot), why);
+    }
+  }
+  for (int row = 0; row < replaceRows && replaceCols > 0; ++row) {
+    if (StartsWith(replacement[static_cast<size_t>(row)][0], kTamilMarker)) {
+      return refuse("the replacement cell at row " + std::to_string(row) + ", column 0",
+                    "reads like the letter matrix marker");
+    }
+  }
+  for (int row = 0; row < kMatrixRows; ++row) {
+    if (StartsWith(CellText(row, 0), kEndMarker)) {
+      return refuse("the letter cell at row " + std::to_string(row) + ", column 0",
+                    "reads like the end marker");
     }
   }
   for (int row = 0; row < replaceRows; ++row) {

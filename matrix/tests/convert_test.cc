@@ -1,4 +1,5 @@
 #include "matrix/convert.h"
+#include "matrix/tests/hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;

@@ -9,6 +9,7 @@
 
 #include "engine/charset.h"
 #include "matrix/convert.h"
+#include "matrix/tests/hex.h"
 #include "matrix/tools/mtxgen/generate.h"
 #include "tavel/files.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 fs::path SourceFolder() { return fs::path(std::getenv("TAVEL_SOURCE_DIR")) / "data" / "matrices"; }
 

@@ -194,6 +194,9 @@ TEST(MtxFile, WriteRefusesWhatWouldNotReadBackAndLeavesTheFileAlone) {
       {"over-long cell", [](MTX& m) { m.matrix[1][1] = std::string(50, 'k'); }},
       {"line break in a name", [](MTX& m) { m.encodingName = "a\nb"; }},
       {"marker in the remarks", [](MTX& m) { m.remarks = "x\n# --- Replacement Matrix"; }},
+      {"marker in a letter cell", [](MTX& m) { m.matrix[2][0] = "# --- End of File"; }},
+      {"marker in a replacement", [](MTX& m) { m.replacement[3][0] = "# --- Tamil Matrix"; }},
+      {"space separator", [](MTX& m) { m.separator = " "; }},
   };
   for (const Case& c : cases) {
     MTX m = RichMatrix();
@@ -271,6 +274,12 @@ TEST(MtxFile, MalformedFilesAreReadAsFarAsTheyGo) {
       {"zero bytes", head + good_remarks + tamil + std::string("k\0g, \n", 6) + letters,
        "line 13: zero bytes ignored",
        [](const MTX& m) { EXPECT_EQ(m.matrix[0][0], "kg"); }},
+      {"indented end marker", head + good_remarks + tamil + letter_line + "  # --- End of File\n",
+       "line 14: indented '# --- End of File' taken as the marker",
+       [](const MTX& m) { EXPECT_EQ(m.matrix[1][0], ""); }},
+      {"separator CR", "#\nQuorel Version : 8.0.1b\nN\nF\nU\nC\nE\n0,2,0,\r,\n" + good_remarks + tamil + letters,
+       "line 8: a space or line break cannot be the separator",
+       [](const MTX& m) { EXPECT_EQ(m.matrix[24][1], "b"); }},
       {"missing remarks marker", head + "# --- Replacement Matrix\n" + tamil + letters,
        "line 9: '# --- Remarks' is missing",
        [](const MTX& m) { EXPECT_EQ(m.matrix[0][1], "b"); }},
