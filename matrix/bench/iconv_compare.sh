@@ -14,19 +14,24 @@ trap 'rm -rf "$work"' EXIT
 "$bench" --sample_out="$work/sample.tscii"
 iconv -f TSCII -t UTF-16LE "$work/sample.tscii" > "$work/sample.utf16"
 
-# Best of five runs of iconv, in MB/s of input; -c skips what iconv has no mapping for
-# (its own UTF-16 of TSCII text holds a few such characters) instead of stopping there.
+# Best of five runs of iconv, in MB/s of input per second of CPU time (the benchmark counts
+# CPU time too, so a busy machine skews neither side); -c skips what iconv has no mapping
+# for (its own UTF-16 of TSCII text holds a few such characters) instead of stopping there.
 iconv_rate() {
-  local from=$1 to=$2 file=$3 size best=0
-  size=$(stat -c %s "$file")
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    iconv -c -f "$from" -t "$to" "$file" > /dev/null 2>&1 || true
-    end=$(date +%s%N)
-    best=$(python3 -c "print(max($best, $size / 1e6 / (($end - $start) / 1e9)))")
-  done
-  printf '%.1f' "$best"
+  python3 - "$1" "$2" "$3" <<'PY'
+import os, resource, subprocess, sys
+src, dst, path = sys.argv[1:4]
+size = os.path.getsize(path)
+best = 0.0
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(["iconv", "-c", "-f", src, "-t", dst, path],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    best = max(best, size / 1e6 / max(cpu, 1e-6))
+print("%.1f" % best)
+PY
 }
 
 # The benchmark's own figure for the same file, in MB/s of input.
