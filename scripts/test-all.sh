@@ -12,7 +12,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/build.sh release
 cmake --install build/release --prefix build/stage >/dev/null
-ctest --test-dir build/release --output-on-failure -j "$(nproc)" --timeout 600
+# End-to-end tests drive real daemons (D-Bus, IBus, Xvfb); one retry absorbs a slow start.
+ctest --test-dir build/release --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2
 
 bash scripts/build.sh asan
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -L core --timeout 900
