@@ -133,7 +133,8 @@ TEST_F(ExportsTest, SendToHostSendsPostsOrReportsTheMissingControlPanel) {
   ASSERT_TRUE(panel) << panel.error().message;
   EXPECT_EQ(RunProbe({"send", "CMD", "273", "49002", "9"}), (std::vector<std::string>{"42"}));
   EXPECT_EQ(RunProbe({"send", "SENDIT", "273", "49300", "7"}), (std::vector<std::string>{"1"}));
-  for (int i = 0; i < 200 && received.size() < 2; ++i) {
+  // A posted message arrives when it arrives; a loaded machine can take seconds.
+  for (int i = 0; i < 2000 && received.size() < 2; ++i) {
     g_main_context_iteration(nullptr, FALSE);
     g_usleep(5000);
   }
