@@ -1,0 +1,318 @@
+#include "panel/converter/file_converter.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "matrix/convert.h"
+#include "matrix/mtx.h"
+#include "panel/converter/tests/test_util.h"
+#include "tavel/cp1252.h"
+
+namespace tavel {
+namespace {
+
+using namespace testing_util;
+
+// Three small encodings: a romanisation, an 8-bit one and one-byte Unicode, each spelling
+// "ka" and "kaa".
+void WriteMatrix(const fs::path& path, const char* name, const char* ka, const char* kaa) {
+  MTX m;
+  m.encodingName = name;
+  m.undefinedTag = "<nd>";
+  m.matrix[1][0] = ka;
+  m.matrix[1][1] = kaa;
+  m.maxCellLength = static_cast<int>(std::max(std::strlen(ka), std::strlen(kaa)));
+  ASSERT_TRUE(m.Write(path).ok());
+}
+
+class ConvertFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteMatrix(home / "roman_fx.mtx", "Fixture Roman", "k", "kA");
+    WriteMatrix(home / "eight.mtx", "Eight Tamil", "\xB8", "\xB8\xA1");
+    WriteMatrix(home / "Bamini_Tamil.mtx", "Bamini Tamil", "\xB8", "\xB8\xA1");
+    WriteMatrix(home / "Unicode_s.mtx", "Unicode_Tamil", "\x95", "\x95\xBE");
+  }
+  TextFileConverter Converter(const char* from, const char* to) {
+    TextFileConverter c(home.path());
+    c.sourceMatrix = (home / from).string();
+    c.targetMatrix = (home / to).string();
+    return c;
+  }
+
+  ScratchDir home;
+  ScratchDir work;
+};
+
+TEST_F(ConvertFileTest, ConvertsEveryLineIntoTheTarget) {
+  WriteBytes(work / "in.htm", "k kA\r\n<k>k\nk");
+  struct Case {
+    bool keepTags;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {true, "\xB8 \xB8\xA1\r\n<k>\xB8\n\xB8"},
+      {false, "\xB8 \xB8\xA1\r\n<\xB8>\xB8\n\xB8"},
+  };
+  for (const Case& c : cases) {
+    TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
+    ConversionOptions options;
+    options.keepTags = c.keepTags;
+    const ConversionResult r = conv.ConvertFile(work / "in.htm", work / "out.htm", options);
+    ASSERT_TRUE(r.lastResult) << (r.messages.empty() ? "" : r.messages[0]);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.status, "Conversion Done !");
+    EXPECT_TRUE(conv.lastResult);
+    EXPECT_FALSE(r.targetIsUnicode || r.sourceWasUnicode || r.commaFix);
+    EXPECT_EQ(Hex(ReadBytes(work / "out.htm")), Hex(c.expected)) << "keepTags " << c.keepTags;
+  }
+  // Nothing but the target is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(ConvertFileTest, UnicodeTargetIsUtf16WithCrLfOrUtf8OnRequest) {
+  WriteBytes(work / "in.txt", "k\nkA\r\nx");
+  TextFileConverter conv = Converter("roman_fx.mtx", "Unicode_s.mtx");
+  ConversionResult r = conv.ConvertFile(work / "in.txt", work / "out.txt");
+  ASSERT_TRUE(r.lastResult);
+  EXPECT_TRUE(r.targetIsUnicode);
+  EXPECT_TRUE(conv.targetIsUnicode);
+  EXPECT_EQ(Hex(ReadBytes(work / "out.txt")),
+            "FF FE 95 0B 0D 00 0A 00 95 0B BE 0B 0D 00 0A 00 78 00");
+
+  ConversionOptions utf8;
+  utf8.utf8Target = true;
+  r = conv.ConvertFile(work / "in.txt", work / "out8.txt", utf8);
+  ASSERT_TRUE(r.lastResult);
+  EXPECT_EQ(ReadBytes(work / "out8.txt"), "\xE0\xAE\x95\n\xE0\xAE\x95\xE0\xAE\xBE\nx");
+}
+
+TEST_F(ConvertFileTest, UnicodeSourcesInEveryForm) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool acceptUtf8;
+    bool converts;
+    TextForm form;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE", std::string("\xFF\xFE\x95\x0B\xBE\x0B\x0D\x00\x0A\x00\x95\x0B", 12), false, true, TextForm::kUtf16},
+      {"UTF-16 BE", std::string("\xFE\xFF\x0B\x95\x0B\xBE\x00\x0D\x00\x0A\x0B\x95", 12), false, true, TextForm::kUtf16},
+      {"UTF-8 refused by default", "\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", false, false, TextForm::kBytes},
+      {"UTF-8", "\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", true, true, TextForm::kUtf8},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", true, true, TextForm::kUtf8},
+      {"no BOM, not UTF-8", std::string("\x95\x0B\xBE\x0B", 4), true, false, TextForm::kBytes},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(work / "u.txt", c.bytes);
+    fs::remove(work / "out.txt");
+    TextFileConverter conv = Converter("Unicode_s.mtx", "eight.mtx");
+    ConversionOptions options;
+    options.acceptUtf8Source = c.acceptUtf8;
+    const ConversionResult r = conv.ConvertFile(work / "u.txt", work / "out.txt", options);
+    EXPECT_TRUE(r.sourceWasUnicode) << c.what;
+    if (c.converts) {
+      ASSERT_TRUE(r.lastResult) << c.what;
+      EXPECT_EQ(r.sourceForm, c.form) << c.what;
+      EXPECT_EQ(Hex(ReadBytes(work / "out.txt")), Hex("\xB8\xA1\r\n\xB8")) << c.what;
+    } else {
+      EXPECT_FALSE(r.lastResult) << c.what;
+      EXPECT_EQ(r.messages, std::vector<std::string>{NotUnicodeMessage(work / "u.txt")}) << c.what;
+      EXPECT_FALSE(fs::exists(work / "out.txt")) << c.what;
+    }
+  }
+}
+
+TEST_F(ConvertFileTest, Windows1252AccidentsAreReadBackAsBytes) {
+  // TSCII-like bytes of the "eight" encoding, saved by a Unicode program as Windows-1252.
+  const std::string eight = "\xB8\xA1 \xB8\n\xB8\xA1\n";
+  WriteBytes(work / "m.txt", BytesToCp1252Utf8(eight));
+  TextFileConverter conv = Converter("eight.mtx", "roman_fx.mtx");
+  ConversionOptions options;
+  options.recogniseCp1252Utf8 = true;
+  const ConversionResult r = conv.ConvertFile(work / "m.txt", work / "out.txt", options);
+  ASSERT_TRUE(r.lastResult);
+  EXPECT_EQ(r.sourceForm, TextForm::kCp1252Utf8);
+  EXPECT_EQ(ReadBytes(work / "out.txt"), "kA k\nkA\n");
+}
+
+TEST_F(ConvertFileTest, CommaFixFollowsABaminiSource) {
+  WriteBytes(work / "in.txt", "\xB8>x\n");
+  TextFileConverter conv = Converter("Bamini_Tamil.mtx", "roman_fx.mtx");
+  const ConversionResult r = conv.ConvertFile(work / "in.txt", work / "out.txt");
+  ASSERT_TRUE(r.lastResult);
+  EXPECT_TRUE(r.commaFix);
+  EXPECT_EQ(ReadBytes(work / "out.txt"), "k,x\n");
+}
+
+TEST_F(ConvertFileTest, InPlaceReplacesTheSourceAndKeepsItsPermissions) {
+  WriteBytes(work / "doc.txt", "kA k\n");
+  fs::permissions(work / "doc.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
+  const ConversionResult r = conv.ConvertFile(work / "doc.txt", "");
+  ASSERT_TRUE(r.lastResult);
+  EXPECT_EQ(ReadBytes(work / "doc.txt"), "\xB8\xA1 \xB8\n");
+  EXPECT_FALSE(fs::exists(work / "doc.txt_dst"));
+  EXPECT_EQ(fs::status(work / "doc.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ConvertFileTest, FailuresWriteNothing) {
+  WriteBytes(work / "in.txt", "k\n");
+  WriteBytes(work / "old.txt", "old content\n");
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    fs::path source, target;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"both matrices missing", "nope1.mtx", "nope2.mtx", work / "in.txt", work / "old.txt",
+       {"Cannot Open Source MTX : " + (home / "nope1.mtx").string(),
+        "Cannot Open Target MTX : " + (home / "nope2.mtx").string()}},
+      {"source missing", "roman_fx.mtx", "eight.mtx", work / "none.txt", work / "old.txt",
+       {"Error opening source file : " + (work / "none.txt").string()}},
+      {"target folder missing", "roman_fx.mtx", "eight.mtx", work / "in.txt", work / "no" / "out.txt",
+       {"Error opening target file : " + (work / "no" / "out.txt").string()}},
+      {"Unicode source without BOM, in place", "Unicode_s.mtx", "eight.mtx", work / "in.txt", "",
+       {NotUnicodeMessage(work / "in.txt")}},
+  };
+  for (const Case& c : cases) {
+    TextFileConverter conv = Converter(c.from, c.to);
+    conv.lastResult = true;
+    const ConversionResult r = conv.ConvertFile(c.source, c.target);
+    EXPECT_FALSE(r.lastResult) << c.what;
+    EXPECT_FALSE(conv.lastResult) << c.what;
+    EXPECT_EQ(r.messages, c.messages) << c.what;
+    EXPECT_TRUE(r.status.empty()) << c.what;
+    EXPECT_EQ(ReadBytes(work / "in.txt"), "k\n") << c.what;
+    EXPECT_EQ(ReadBytes(work / "old.txt"), "old content\n") << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2) << c.what;
+  }
+}
+
+// Limits the size of files this process may write, so that writing fails part way through
+// as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int);
+};
+
+TEST_F(ConvertFileTest, WriteFailingHalfWayLosesNoText) {
+  // Over 3 MB, so that output has been written out several times before the limit hits.
+  const std::string text = Repeat("kA k some words around the letters\n", 100000);
+  WriteBytes(work / "doc.txt", text);
+  WriteBytes(work / "old.txt", "old content\n");
+  TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
+  ConversionResult inPlace, separate;
+  {
+    FileSizeLimit limit(1 << 20);
+    inPlace = conv.ConvertFile(work / "doc.txt", "");
+    separate = conv.ConvertFile(work / "doc.txt", work / "old.txt");
+  }
+  ASSERT_FALSE(inPlace.lastResult);
+  ASSERT_EQ(inPlace.messages.size(), 1u);
+  EXPECT_EQ(inPlace.messages[0].rfind("Error writing target file : " + (work / "doc.txt_dst").string(), 0), 0u)
+      << inPlace.messages[0];
+  EXPECT_EQ(ReadBytes(work / "doc.txt"), text);
+  // The partial output stays beside the source.
+  EXPECT_EQ(fs::file_size(work / "doc.txt_dst"), 1u << 20);
+
+  ASSERT_FALSE(separate.lastResult);
+  EXPECT_EQ(ReadBytes(work / "old.txt"), "old content\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3);
+
+  // Without the limit the same conversion goes through and the "_dst" file is gone.
+  ASSERT_TRUE(conv.ConvertFile(work / "doc.txt", "").lastResult);
+  EXPECT_FALSE(fs::exists(work / "doc.txt_dst"));
+  EXPECT_EQ(ReadBytes(work / "doc.txt"), Repeat("\xB8\xA1 \xB8 some words around the letters\n", 100000));
+}
+
+TEST_F(ConvertFileTest, SameFileAsTargetIsConvertedSafely) {
+  WriteBytes(work / "doc.txt", "kA\n");
+  TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
+  ASSERT_TRUE(conv.ConvertFile(work / "doc.txt", work / "doc.txt").lastResult);
+  EXPECT_EQ(ReadBytes(work / "doc.txt"), "\xB8\xA1\n");
+}
+
+TEST(SelectMatrixForEncoding, NamesTheMatrixFileAndFindsItInTheHomeFolder) {
+  ScratchDir home;
+  WriteBytes(home / "tscii17_tamil.mtx", "#\nv\nTSCII 1.7 Tamil\n");
+  TextFileConverter conv(home.path());
+  EXPECT_FALSE(conv.SelectMatrixForEncoding("src", kTavel));
+  EXPECT_FALSE(conv.SelectMatrixForEncoding("dst", kTargetTscii17));
+  EXPECT_EQ(conv.sourceMatrix, "tavel_tamil.mtx");
+  EXPECT_EQ(conv.targetMatrix, "tscii17_tamil.mtx");
+  EXPECT_FALSE(conv.SelectMatrixForEncoding("dst", kTargetRomanised));
+  EXPECT_EQ(conv.targetMatrix, "roman.mtx");
+  EXPECT_EQ(conv.SelectMatrixForEncoding("src", 49204), "MTX : Unknown encoding");
+  EXPECT_EQ(conv.SelectMatrixForEncoding("dst", kTargetChosen), "MTX : Unknown encoding");
+  EXPECT_EQ(conv.sourceMatrix, "tavel_tamil.mtx");
+  EXPECT_EQ(conv.targetMatrix, "roman.mtx");
+
+  EXPECT_EQ(conv.ResolveMatrix("tscii17_tamil.mtx"), home / "tscii17_tamil.mtx");
+  EXPECT_EQ(conv.ResolveMatrix("absent.mtx"), fs::path("absent.mtx"));
+  EXPECT_EQ(conv.ResolveMatrix("/x/y.mtx"), fs::path("/x/y.mtx"));
+}
+
+TEST(ShowDetectedEncoding, SelectsTheEntryAndSaysSo) {
+  EncodingList list;
+  list.Add({"a.mtx", "Tavel Tamil"});
+  list.Add({"b.mtx", "Unicode_Tamil"});
+  list.Add({"c.mtx", "TSCII 1.6 Tamil"});
+  struct Case {
+    uint16_t identifier;
+    const char* side;
+    bool applies;
+    std::optional<int> position;
+    std::string message, status;
+  };
+  const std::string undetected(kUndetectedEncodingMessage);
+  const Case cases[] = {
+      {kTavel, "src", true, 0, "", "Source Encoding detected as Tavel !"},
+      {kTargetUnicode, "dstFile", true, 1, "", "Target Encoding set as Unicode !"},
+      {kTscii16, "srcType", true, 2, "", "Source Encoding detected as TSCII 1.6 !"},
+      {kKanian, "src", true, 0, "", "Source Encoding detected as Kanian !"},  // unfilled: 0
+      {0, "src", true, std::nullopt, undetected, "Source Encoding detected as NA !"},
+      {kTargetChosen, "dst", true, std::nullopt, undetected, "Target Encoding set as NA !"},
+      {kTavel, "target", false, std::nullopt, "Encoding should be set for Source or Target!", ""},
+  };
+  for (const Case& c : cases) {
+    const DetectedEncodingReport r = ShowDetectedEncoding(list, c.identifier, c.side);
+    EXPECT_EQ(r.applies, c.applies) << c.identifier << c.side;
+    EXPECT_EQ(r.position, c.position) << c.identifier << c.side;
+    EXPECT_EQ(r.message, c.message) << c.identifier << c.side;
+    EXPECT_EQ(r.status, c.status) << c.identifier << c.side;
+  }
+}
+
+TEST(CheckConvertRequest, RefusesWhatCannotBeConverted) {
+  using Item = std::optional<std::string>;
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("TAB Tamil"), "a.txt", "b.txt"), kSameEncodingMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", ""), kMissingFileMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "", "b.txt"), kMissingFileMessage);
+  EXPECT_EQ(CheckConvertRequest(std::nullopt, Item("Tavel Tamil"), "a.txt", "b.txt"), kNoEncodingChosenMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", "b.txt"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavel
