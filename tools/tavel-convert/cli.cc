@@ -39,7 +39,7 @@ constexpr std::string_view kUsage =
     "\n"
     "ENC is an encoding identifier (49200 romanised, 49201 Tavel, 49202 TSCII 1.7, 49203 TAB,\n"
     "49205 Quorel 6, 49206 Unicode, 49215 TSCII 1.6, 49216 Lippi, 49217 Kanian), its short\n"
-    "name (Tavel, TSCII, TSCII 1.6, TAB, Quorel 6, Unicode, Lippi, Kanian, Romainsed), or the\n"
+    "name (Tavel, TSCII, TSCII 1.6, TAB, Quorel 6, Unicode, Lippi, Kanian, Romanised), or the\n"
     "encoding name or file name of any matrix in the home folder.\n"
     "A Unicode source may be UTF-16 or UTF-8. 8-bit text that was saved as the Windows-1252\n"
     "characters of its bytes is recognised and read back as those bytes.\n"
@@ -70,6 +70,8 @@ std::optional<Encoding> Resolve(std::string_view text, const EncodingList& list)
     return FromIdentifier(static_cast<uint16_t>(std::stoul(std::string(text))));
   }
   const std::string wanted = Lower(text);
+  // The table's own spelling of the romanised name is kept; the usual one works as well.
+  if (wanted == "romanised" || wanted == "romanized") return FromIdentifier(kRomanised);
   for (const EncodingInfo& e : AllEncodings()) {
     if (!e.statusName.empty() && Lower(e.statusName) == wanted) return FromIdentifier(e.identifier);
   }

@@ -17,18 +17,7 @@ namespace {
 
 using namespace testing_util;
 
-// Three small encodings: a romanisation, an 8-bit one and one-byte Unicode, each spelling
-// "ka" and "kaa".
-void WriteMatrix(const fs::path& path, const char* name, const char* ka, const char* kaa) {
-  MTX m;
-  m.encodingName = name;
-  m.undefinedTag = "<nd>";
-  m.matrix[1][0] = ka;
-  m.matrix[1][1] = kaa;
-  m.maxCellLength = static_cast<int>(std::max(std::strlen(ka), std::strlen(kaa)));
-  ASSERT_TRUE(m.Write(path).ok());
-}
-
+// Three small encodings: a romanisation, an 8-bit one and one-byte Unicode.
 class ConvertFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

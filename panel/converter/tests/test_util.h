@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "matrix/mtx.h"
 
 namespace tavel::testing_util {
 
@@ -61,6 +66,17 @@ inline std::string Repeat(std::string_view piece, size_t times) {
   out.reserve(piece.size() * times);
   for (size_t i = 0; i < times; ++i) out.append(piece);
   return out;
+}
+
+// A matrix spelling only "ka" and "kaa", enough to see a conversion happen.
+inline void WriteMatrix(const fs::path& path, const char* name, const char* ka, const char* kaa) {
+  MTX m;
+  m.encodingName = name;
+  m.undefinedTag = "<nd>";
+  m.matrix[1][0] = ka;
+  m.matrix[1][1] = kaa;
+  m.maxCellLength = static_cast<int>(std::max(std::strlen(ka), std::strlen(kaa)));
+  ASSERT_TRUE(m.Write(path).ok());
 }
 
 }  // namespace tavel::testing_util

@@ -4,28 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
-#include "matrix/mtx.h"
+#include "panel/converter/tests/test_util.h"
 #include "tavel/cp1252.h"
 
 namespace tavel::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace testing_util;
 
 std::string Drain(std::FILE* f) {
   std::string text;
@@ -33,16 +20,6 @@ std::string Drain(std::FILE* f) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
   return text;
-}
-
-void WriteMatrix(const fs::path& path, const char* name, const char* ka, const char* kaa) {
-  MTX m;
-  m.encodingName = name;
-  m.undefinedTag = "<nd>";
-  m.matrix[1][0] = ka;
-  m.matrix[1][1] = kaa;
-  m.maxCellLength = 2;
-  ASSERT_TRUE(m.Write(path).ok());
 }
 
 class TavelConvertTest : public ::testing::Test {
@@ -180,6 +157,8 @@ TEST_F(TavelConvertTest, FailuresAreExitOne) {
       {{"--to", "TAB", File("none.txt")}, "tavel-convert: File " + File("none.txt") + " cannot be opened !\n"},
       {{"--from", "Kanian", "--to", "TAB", File("in.txt")},
        "tavel-convert: Cannot Open Source MTX : kanian.mtx\n"},
+      {{"--from", "TSCII", "--to", "romanised", File("in.txt")},
+       "tavel-convert: Cannot Open Target MTX : roman.mtx\n"},
   };
   for (const Case& c : cases) {
     const Run r = Call(c.args);
