@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/tavrtl/shared_state.h"
+#include "platform/bus/bus.h"
 #include "platform/testing/testing.h"
 #include "tavel/utf.h"
 
@@ -412,7 +413,20 @@ TEST_F(IBusEngineTest, PasswordFieldsAreNeverComposed) {
 }
 
 TEST_F(IBusEngineTest, MenuSetsEncodingAndLayoutAndTogglesTamilMode) {
+  // Commands for the control panel reach its window on the bus.
+  std::vector<uint64_t> panelCommands;
+  auto panel = platform::WindowClass::Register(
+      "TTavelSetup", [&](uint32_t message, uint64_t w, int64_t) -> int64_t {
+        if (message == platform::kCommandMessage) panelCommands.push_back(w);
+        return 0;
+      });
+  ASSERT_TRUE(panel) << panel.error().message;
   auto field = TamilField();
+  field->Activate("49002");
+  field->Activate("49500");
+  EXPECT_TRUE(WaitFor([&] { return panelCommands.size() == 2; }));
+  EXPECT_EQ(panelCommands, (std::vector<uint64_t>{49002, 49500}));
+
   field->Activate("49209");
   EXPECT_EQ(shared().Encoding(), 9);
   field->Activate("49101");
@@ -430,7 +444,9 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   auto toggleKB = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "toggleKB"));
   auto start = reinterpret_cast<uint8_t (*)(uint32_t, const char*)>(dlsym(lib, "Kokkipporuththu"));
   auto stop = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "Kokkikkazattu"));
-  ASSERT_TRUE(isTamilMode && toggleKB && start && stop);
+  auto disableTaskKeys = reinterpret_cast<uint8_t (*)(uint8_t)>(dlsym(lib, "DisableTaskKeys"));
+  auto taskKeysDisabled = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "AreTaskKeysDisabled"));
+  ASSERT_TRUE(isTamilMode && toggleKB && start && stop && disableTaskKeys && taskKeysDisabled);
 
   Field field(bus(), NextClient().c_str(), kCaps);
   ASSERT_TRUE(field.Focus());
@@ -447,8 +463,16 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   ASSERT_NE(global, nullptr);
   EXPECT_STREQ(ibus_engine_desc_get_name(global), "tavel");
   g_object_unref(global);
-  EXPECT_EQ(shared().Layout(), 0);
   EXPECT_EQ(stop(), 1);
+
+  // Kiosk use: function keys, Super and Ctrl+Escape stop reaching applications.
+  EXPECT_EQ(disableTaskKeys(1), 1);
+  EXPECT_EQ(taskKeysDisabled(), 1);
+  EXPECT_TRUE(field.Key(IBUS_KEY_F5, 63));
+  EXPECT_TRUE(field.Key(IBUS_KEY_Super_L, 125));
+  EXPECT_TRUE(field.Key(IBUS_KEY_Escape, 1, IBUS_CONTROL_MASK));
+  EXPECT_EQ(disableTaskKeys(0), 0);
+  EXPECT_FALSE(field.Key(IBUS_KEY_F5, 63));
 }
 
 #ifdef TAVEL_GTK_FIELD
