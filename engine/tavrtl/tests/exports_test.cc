@@ -132,11 +132,13 @@ TEST_F(ExportsTest, SendToHostSendsPostsOrReportsTheMissingControlPanel) {
       });
   ASSERT_TRUE(panel) << panel.error().message;
   EXPECT_EQ(RunProbe({"send", "CMD", "273", "49002", "9"}), (std::vector<std::string>{"42"}));
-  EXPECT_EQ(RunProbe({"send", "SENDIT", "273", "49300", "7"}), (std::vector<std::string>{"1"}));
-  // A posted message arrives when it arrives; a loaded machine can take seconds.
-  for (int i = 0; i < 2000 && received.size() < 2; ++i) {
+  // The bus checks a poster's user after the fact, so the poster stays connected a while.
+  EXPECT_EQ(RunProbe({"send", "SENDIT", "273", "49300", "7", "wait-ms", "2000"}),
+            (std::vector<std::string>{"1"}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < 2 && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
-    g_usleep(5000);
+    g_usleep(1000);
   }
   EXPECT_EQ(received, (std::vector<std::pair<uint64_t, int64_t>>{{49002, 9}, {49300, 7}}));
 }

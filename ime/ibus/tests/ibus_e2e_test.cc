@@ -88,7 +88,7 @@ bool WaitFor(Pred done, int timeoutMs = 10000) {
 // One text field of an application, as an input module sees it.
 class Field {
  public:
-  Field(IBusBus* bus, const char* client, guint caps) {
+  Field(IBusBus* bus, const char* client, guint caps) : bus_(bus) {
     ic_ = ibus_bus_create_input_context(bus, client);
     ibus_input_context_set_capabilities(ic_, caps);
     g_signal_connect(ic_, "commit-text", G_CALLBACK(OnCommit), this);
@@ -111,15 +111,25 @@ class Field {
     focused_ = this;
     propertiesSeen_ = false;
     ibus_input_context_focus_in(ic_);
-    return WaitFor([this] { return propertiesSeen_; });
+    // Once IBus has moved the focus, every later key reaches the engine after its focus-in.
+    return WaitFor([this] { return HasFocus(); }) && WaitFor([this] { return propertiesSeen_; });
   }
   void Blur() {
     ibus_input_context_focus_out(ic_);
     if (focused_ == this) focused_ = nullptr;
+    WaitFor([this] { return !HasFocus(); });
     Pump();
+  }
+  bool HasFocus() const {
+    gchar* current = ibus_bus_current_input_context(bus_);
+    const bool mine =
+        current != nullptr && std::string_view(current) == g_dbus_proxy_get_object_path(G_DBUS_PROXY(ic_));
+    g_free(current);
+    return mine;
   }
   void Reset() {
     ibus_input_context_reset(ic_);
+    HasFocus();  // a round trip: IBus has handled the reset when this answers
     Pump();
   }
 
@@ -186,16 +196,19 @@ class Field {
       f->committed_.erase(f->committed_.size() - static_cast<size_t>(-offset), n);
     }
   }
+  // Only the engine's own menu counts: IBus clears the properties of a field that loses
+  // the focus, and that may arrive late.
   static void OnProperties(IBusInputContext*, IBusPropList* list, Field* f) {
-    f->propertiesSeen_ = true;
     for (guint i = 0; IBusProperty* p = ibus_prop_list_get(list, i); ++i) {
       if (std::string_view(ibus_property_get_key(p)) == "mode") {
         f->modeSymbol = ibus_text_get_text(ibus_property_get_symbol(p));
+        f->propertiesSeen_ = true;
       }
     }
   }
 
   static inline Field* focused_ = nullptr;
+  IBusBus* bus_ = nullptr;
   IBusInputContext* ic_ = nullptr;
   std::u32string committed_;
   std::u32string preedit_;
@@ -274,6 +287,15 @@ class IBusEngineTest : public ::testing::Test {
       if (!ibus_bus_set_global_engine(bus, "tavel")) {
         error = "IBus could not start the Tavel engine from its component file";
         return;
+      }
+      // The engine's first focus comes before IBus knows it wants client names; let a
+      // throwaway field take it, as the desktop's first window does.
+      {
+        Field warmUp(bus, "warm-up", kCaps);
+        if (!warmUp.Focus()) {
+          error = "the engine did not come up";
+          return;
+        }
       }
       auto s = rtl::SharedState::Open([](int) {});
       if (!s) {
@@ -427,12 +449,13 @@ TEST_F(IBusEngineTest, MenuSetsEncodingAndLayoutAndTogglesTamilMode) {
   EXPECT_TRUE(WaitFor([&] { return panelCommands.size() == 2; }));
   EXPECT_EQ(panelCommands, (std::vector<uint64_t>{49002, 49500}));
 
+  // Menu clicks travel without an answer: wait for their effect.
   field->Activate("49209");
-  EXPECT_EQ(shared().Encoding(), 9);
+  EXPECT_TRUE(WaitFor([] { return shared().Encoding() == 9; }));
   field->Activate("49101");
-  EXPECT_EQ(shared().Layout(), 1);
+  EXPECT_TRUE(WaitFor([] { return shared().Layout() == 1; }));
   field->Activate("49001");
-  EXPECT_EQ(field->modeSymbol, "A");
+  EXPECT_TRUE(WaitFor([&] { return field->modeSymbol == "A"; }));
   field->Type("h");
   EXPECT_EQ(field->Shown(), "h");
 }
