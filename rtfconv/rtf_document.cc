@@ -580,13 +580,13 @@ void DocumentPass::FinishCapture() {
   WordArtState& state = wordart_.back();
   if (name == "shapeType") {
     const std::string_view digits = Trim(value);
-    int type = 0;
-    bool valid = !digits.empty() && digits.size() < 7;
-    for (char ch : digits) {
-      if (ch < '0' || ch > '9') valid = false;
-      else type = type * 10 + (ch - '0');
+    int type = -1;
+    if (!digits.empty() && digits.size() < 7 &&
+        digits.find_first_not_of("0123456789") == std::string_view::npos) {
+      type = 0;
+      for (char ch : digits) type = type * 10 + (ch - '0');
     }
-    state.shape_type = valid ? type : -1;
+    state.shape_type = type;
     Write(capture_);
   } else if ((name == "gtextUNICODE" || name == "gtextFont") && state.shape_type >= 0 &&
              !IsWordArtShapeType(state.shape_type)) {

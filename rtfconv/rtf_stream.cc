@@ -110,16 +110,21 @@ Result<int> RtfLexer::At(size_t offset) {
 }
 
 Result<Token> RtfLexer::Next() {
+  // Enough look-ahead for any ordinary token, so that the scan below rarely refills.
+  constexpr size_t kLookahead = 256;
   Token token;
-  auto first = At(0);
-  if (!first) return first.error();
-  const int c = *first;
-  if (c < 0) return token;
+  std::string_view window = reader_.Available();
+  if (window.size() < kLookahead) {
+    auto n = reader_.Ensure(kLookahead);
+    if (!n) return n.error();
+    window = reader_.Available();
+  }
+  if (window.empty()) return token;
+  const int c = static_cast<unsigned char>(window[0]);
 
   size_t length = 1;
   if (binary_left_ > 0) {
-    const std::string_view available = reader_.Available();
-    length = static_cast<size_t>(std::min<uint64_t>(binary_left_, available.size()));
+    length = static_cast<size_t>(std::min<uint64_t>(binary_left_, window.size()));
     binary_left_ -= length;
     token.kind = TokenKind::kBinary;
   } else if (c == '{') {
@@ -127,23 +132,23 @@ Result<Token> RtfLexer::Next() {
   } else if (c == '}') {
     token.kind = TokenKind::kGroupClose;
   } else if (c == '\\') {
-    auto second = At(1);
+    auto second = Peek(window, 1);
     if (!second) return second.error();
     const int s = *second;
     if (IsLetter(s)) {
       size_t i = 1;
       while (true) {
-        auto ch = At(i);
+        auto ch = Peek(window, i);
         if (!ch) return ch.error();
         if (!IsLetter(*ch)) break;
         ++i;
       }
       const size_t word_end = i;
-      auto ch = At(i);
+      auto ch = Peek(window, i);
       if (!ch) return ch.error();
       bool negative = false;
       if (*ch == '-') {
-        auto after = At(i + 1);
+        auto after = Peek(window, i + 1);
         if (!after) return after.error();
         if (IsDigit(*after)) {
           negative = true;
@@ -153,14 +158,14 @@ Result<Token> RtfLexer::Next() {
       int64_t value = 0;
       bool has_param = false;
       while (true) {
-        auto d = At(i);
+        auto d = Peek(window, i);
         if (!d) return d.error();
         if (!IsDigit(*d)) break;
         has_param = true;
         value = std::min<int64_t>(value * 10 + (*d - '0'), int64_t{1} << 32);
         ++i;
       }
-      auto delimiter = At(i);
+      auto delimiter = Peek(window, i);
       if (!delimiter) return delimiter.error();
       if (*delimiter == ' ') ++i;
       if (negative) value = -value;
@@ -170,12 +175,12 @@ Result<Token> RtfLexer::Next() {
       token.kind = TokenKind::kControlWord;
       token.has_param = has_param;
       token.param = static_cast<int32_t>(value);
-      token.word = reader_.Available().substr(1, word_end - 1);
+      token.word = window.substr(1, word_end - 1);
       if (token.word == "bin" && has_param && value > 0) binary_left_ = static_cast<uint64_t>(value);
     } else if (s == '\'') {
-      auto h1 = At(2);
+      auto h1 = Peek(window, 2);
       if (!h1) return h1.error();
-      auto h2 = At(3);
+      auto h2 = Peek(window, 3);
       if (!h2) return h2.error();
       if (IsHex(*h1) && IsHex(*h2)) {
         token.kind = TokenKind::kHexByte;
@@ -201,15 +206,13 @@ Result<Token> RtfLexer::Next() {
     token.kind = TokenKind::kControlChar;
   } else {
     token.kind = TokenKind::kText;
-    const std::string_view available = reader_.Available();
-    while (length < available.size()) {
-      const auto b = static_cast<unsigned char>(available[length]);
+    while (length < window.size()) {
+      const auto b = static_cast<unsigned char>(window[length]);
       if (b < 0x20 || b == '\\' || b == '{' || b == '}') break;
       ++length;
     }
   }
-  token.raw = reader_.Available().substr(0, length);
-  if (token.kind == TokenKind::kControlWord) token.word = token.raw.substr(1, token.word.size());
+  token.raw = window.substr(0, length);
   reader_.Consume(length);
   return token;
 }

@@ -93,7 +93,9 @@ class BlockReader {
   // Makes at least `count` unread bytes available unless the source ends first; returns
   // how many are available.
   Result<size_t> Ensure(size_t count);
-  std::string_view Available() const { return std::string_view(buffer_).substr(pos_, end_ - pos_); }
+  std::string_view Available() const {
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+  }
   void Consume(size_t count) {
     pos_ += count;
     consumed_ += count;
@@ -144,6 +146,12 @@ class RtfLexer {
 
  private:
   Result<int> At(size_t offset);
+  Result<int> Peek(std::string_view& window, size_t offset) {
+    if (offset < window.size()) return static_cast<unsigned char>(window[offset]);
+    auto c = At(offset);
+    window = reader_.Available();
+    return c;
+  }
   BlockReader reader_;
   uint64_t binary_left_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tavel::rtf {
 namespace {
@@ -10,6 +11,34 @@ constexpr size_t kNone = std::string_view::npos;
 
 size_t PositionIn(std::string_view glyph_class, unsigned char c) {
   return glyph_class.find(static_cast<char>(c));
+}
+
+// For every byte, its first position in each class of a record (0xFF: not in it), so that
+// a byte is classified by table look-ups instead of searching 23 lists.
+constexpr uint8_t kAbsent = 0xFF;
+using ClassPositions = std::array<std::array<uint8_t, kGlyphClassCount>, 256>;
+
+const ClassPositions* PositionsOf(const GlyphRecord& record) {
+  static const std::vector<ClassPositions> all = [] {
+    std::vector<ClassPositions> tables(AllEncodingRecords().size());
+    for (size_t r = 0; r < tables.size(); ++r) {
+      for (auto& row : tables[r]) row.fill(kAbsent);
+      const GlyphRecord& rec = AllEncodingRecords()[r];
+      for (int cls = 0; cls < kGlyphClassCount; ++cls) {
+        const std::string_view list = rec.g[static_cast<size_t>(cls)];
+        for (size_t k = list.size(); k-- > 0;) {
+          tables[r][static_cast<unsigned char>(list[k])][static_cast<size_t>(cls)] =
+              static_cast<uint8_t>(k);
+        }
+      }
+    }
+    return tables;
+  }();
+  const auto records = AllEncodingRecords();
+  for (size_t r = 0; r < records.size(); ++r) {
+    if (&records[r] == &record) return &all[r];
+  }
+  return nullptr;
 }
 
 // A marker is a one-byte class; an empty class never matches.
@@ -59,6 +88,13 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
   const bool from_tharagai = source.tag == "THAR";
   const bool to_precomposed_uu = target.tag == "TS17" || target.tag == "TAB1";
 
+  const ClassPositions* positions = PositionsOf(source);
+  auto position = [&](int cls, unsigned char c) -> size_t {
+    if (positions == nullptr) return PositionIn(S[static_cast<size_t>(cls)], c);
+    const uint8_t k = (*positions)[c][static_cast<size_t>(cls)];
+    return k == kAbsent ? kNone : k;
+  };
+
   RunCursor cursor(run);
   while (!cursor.AtEnd()) {
     unsigned char c = cursor.Take();
@@ -98,7 +134,7 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
     const int n = cursor.Peek();
     size_t k;
 
-    if ((k = PositionIn(S[1], c)) != kNone) {
+    if ((k = position(1, c)) != kNone) {
       if (!T[1].empty()) {
         emit_at(T[1], k);
       } else {
@@ -107,43 +143,43 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
       continue;
     }
     if (S[5].empty()) {
-      if ((k = PositionIn(S[7], c)) != kNone) {
+      if ((k = position(7, c)) != kNone) {
         emit_at(T[7], k);
         continue;
       }
-    } else if ((k = PositionIn(S[6], c)) != kNone) {
+    } else if ((k = position(6, c)) != kNone) {
       if (IsMarker(S[5], n)) {
         cursor.Skip();
         emit_at(T[7], k);
         continue;
       }
-      if (PositionIn(S[0], c) == kNone) {
+      if (position(0, c) == kNone) {
         emit_at(T[6], k);
         continue;
       }
     }
     if (S[8].empty()) {
-      if ((k = PositionIn(S[10], c)) != kNone) {
+      if ((k = position(10, c)) != kNone) {
         emit_at(T[10], k);
         continue;
       }
-    } else if ((k = PositionIn(S[9], c)) != kNone) {
+    } else if ((k = position(9, c)) != kNone) {
       if (IsMarker(S[8], n)) {
         cursor.Skip();
         emit_at(T[10], k);
         continue;
       }
-      if (PositionIn(S[0], c) == kNone) {
+      if (position(0, c) == kNone) {
         emit_at(T[9], k);
         continue;
       }
     }
     if (S[11].empty()) {
-      if ((k = PositionIn(S[12], c)) != kNone) {
+      if ((k = position(12, c)) != kNone) {
         emit_at(T[12], k);
         continue;
       }
-      if ((k = PositionIn(S[13], c)) != kNone) {
+      if ((k = position(13, c)) != kNone) {
         if (!T[13].empty()) {
           emit_at(T[13], k);
         } else {
@@ -151,7 +187,7 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
         }
         continue;
       }
-    } else if ((k = PositionIn(S[12], c)) != kNone) {
+    } else if ((k = position(12, c)) != kNone) {
       if (!IsMarker(S[11], n)) {
         emit_at(T[12], k);
       } else {
@@ -182,15 +218,15 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
       }
       continue;
     }
-    if ((k = PositionIn(S[16], c)) != kNone) {
+    if ((k = position(16, c)) != kNone) {
       emit_at(T[0], k, T[15]);
       continue;
     }
-    if ((k = PositionIn(S[18], c)) != kNone) {
+    if ((k = position(18, c)) != kNone) {
       emit_at(T[0], k, T[17]);
       continue;
     }
-    if ((k = PositionIn(S[0], c)) != kNone) {
+    if ((k = position(0, c)) != kNone) {
       if (IsMarker(S[14], n)) {
         cursor.Skip();
         // A target without dead-consonant glyphs writes consonant + pulli.
@@ -204,11 +240,11 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
       }
       continue;
     }
-    if ((k = PositionIn(S[21], c)) != kNone) {
+    if ((k = position(21, c)) != kNone) {
       emit_at(T[21], k);
       continue;
     }
-    if ((k = PositionIn(S[22], c)) != kNone) {
+    if ((k = position(22, c)) != kNone) {
       emit_at(T[22], k);
       continue;
     }
