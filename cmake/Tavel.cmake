@@ -12,6 +12,10 @@ target_compile_options(tavel_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virt
 if(TAVEL_WERROR)
   target_compile_options(tavel_options INTERFACE -Werror)
 endif()
+if(TAVEL_LIBFUZZER)
+  # Coverage for the libraries under test too, not only the fuzz targets' own files.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(TAVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
