@@ -32,6 +32,34 @@ SUFFIX_SIGN = {"A": 0x0BBE, "i": 0x0BBF, "I": 0x0BC0, "u": 0x0BC1, "U": 0x0BC2,
                "o": 0x0BBE, "O": 0x0BBE, "Q": 0x0BD7, "q": 0x0BCD}
 PREFIX_SIGN = {"e": 0x0BC6, "E": 0x0BC7, "X": 0x0BC8, "o": 0x0BC6, "O": 0x0BC7, "Q": 0x0BC6}
 AU_LENGTH_MARK = 0x0BD7
+PULLI = 0x0BCD
+PREFIX_SIGNS = (0x0BC6, 0x0BC7, 0x0BC8)
+
+
+def sign_context(sign):
+    """A letter that shows `sign` as a glyph of its own: the pulli on க, the vowel signs on
+    the grantha ஜ, which most fonts do not fuse with its signs."""
+    base = "\u0B95" if sign == PULLI else "\u0B9C"
+    return base, base + chr(sign)
+
+
+def sign_glyph(font, sign, shaped, mapping):
+    """The glyph a lone sign byte gets: the form and place the shaper gives the sign beside a
+    consonant, so that it joins the consonant byte before (or after) it; the font's nominal
+    glyph when the shaper fuses the two."""
+    order = font.getGlyphOrder()
+    base, text = sign_context(sign)
+    (base_parts, base_advance), (parts, _) = shaped[base], shaped[text]
+    base_gid = base_parts[0][0] if len(base_parts) == 1 else None
+    others = [p for p in parts if p[0] != base_gid]
+    if len(parts) != 2 or len(others) != 1:
+        return mapping.get(sign), None
+    gid, x, y, ax = others[0]
+    if sign not in PREFIX_SIGNS:
+        x -= base_advance
+    if x == 0 and y == 0:
+        return order[gid], None
+    return f"sign.{sign:04X}", ([(gid, x, y, ax)], ax)
 ROUND_XY_TO_GRID = 0x0004
 
 
@@ -90,7 +118,7 @@ def shape_all(hb_shape, font_path, texts):
     for text, line in zip(texts, out):
         pen, parts = 0, []
         for g in json.loads(line):
-            parts.append((g["g"], pen + g["dx"], g["dy"]))
+            parts.append((g["g"], pen + g["dx"], g["dy"], g["ax"]))
             pen += g["ax"]
         result[text] = (parts, pen)
     return result
@@ -127,7 +155,7 @@ def composite(font, name, parts, advance):
     g = Glyph()
     g.numberOfContours = -1
     g.components = []
-    for gid, x, y in parts:
+    for gid, x, y, _ in parts:
         c = GlyphComponent()
         c.glyphName = order[gid]
         c.x, c.y = x, y
@@ -198,7 +226,10 @@ def build_font(spec, design, table, shaped, report):
         composites = []
         for byte, (kind, value) in sorted(meanings.items()):
             if kind == "sign":
-                glyph = mapping.get(value)
+                glyph, build = sign_glyph(font, value, shaped, mapping)
+                if build and glyph not in made.values():
+                    composite(font, glyph, *build)
+                    made[glyph] = glyph
                 if glyph is None:
                     report.append(f"{spec['file']}: no glyph for U+{value:04X} (byte {byte:02X})")
                     continue
@@ -249,8 +280,10 @@ def main():
     for w in warnings:
         print("warning:", w, file=sys.stderr)
 
-    texts = sorted({v for m in table["meanings"].values()
-                    for kind, v in m.values() if kind == "text"})
+    texts = {v for m in table["meanings"].values() for kind, v in m.values() if kind == "text"}
+    texts.update(t for m in table["meanings"].values() for kind, v in m.values()
+                 if kind == "sign" for t in sign_context(v))
+    texts = sorted(texts)
     shaped = {name: shape_all(args.hb_shape, d["tamil"], texts)
               for name, d in families["designs"].items()}
 

@@ -190,7 +190,7 @@ struct Canvas {
 // Words typed on the Tavel phonetic layout: prefix vowel signs, grantha letters, clusters,
 // the aytham and the long vowels all occur.
 constexpr std::string_view kSampleKeys =
-    "vaNakkam thamiz kai koo theen jaati srii naan nanRi kowthaari q";
+    "vaNakkam thamiz kai koo theen jaati sri jinn huu naan nanRi kowthaari q";
 
 TEST(GeneratedFonts, SampleLinePerFontIsDrawn) {
   const char* samples = std::getenv("TAVEL_FONT_SAMPLES");
