@@ -187,7 +187,6 @@ def set_names(font, family, encoding_name, source_family):
                  "DejaVu changes are in the public domain.")
     for nid, text in sorted(fields.items()):
         name.setName(text, nid, 3, 1, 0x409)
-    font["post"].underlinePosition = font["post"].underlinePosition  # unchanged, kept valid
 
 
 def write_cmap(font, mapping):
@@ -308,7 +307,7 @@ def main():
     with open(os.path.join(args.out, "fonts.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
     with open(os.path.join(args.out, "fonts.txt"), "w", encoding="utf-8") as f:
-        f.writelines(f"{m['encoding']} {m['file']}\n" for m in manifest)
+        f.writelines(f"{m['encoding']} {m['file']} {m['family']}\n" for m in manifest)
     with open(os.path.join(args.out, "composites.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(report) + "\n")
     return 1 if warnings else 0

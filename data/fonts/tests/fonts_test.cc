@@ -32,6 +32,7 @@ namespace {
 struct GeneratedFont {
   int encoding;
   std::string path;
+  std::string family;
 };
 
 std::vector<GeneratedFont> ListFonts() {
@@ -40,7 +41,7 @@ std::vector<GeneratedFont> ListFonts() {
   if (!dir) return fonts;
   std::ifstream in(fs::path(dir) / "fonts.txt");
   GeneratedFont f;
-  while (in >> f.encoding >> f.path) fonts.push_back(f);
+  while (in >> f.encoding >> f.path >> f.family) fonts.push_back(f);
   return fonts;
 }
 
@@ -103,6 +104,24 @@ TEST(GeneratedFonts, EveryFamilyIsThere) {
   for (const auto& f : ListFonts()) encodings.insert(f.encoding);
   EXPECT_EQ(encodings, (std::set<int>{te::kTavel, te::kTscii, te::kTab, te::kTam, te::kQuorel6,
                                       te::kUnicodeTamil}));
+}
+
+// The installer picks a font's family by the start of its file name and keeps names of at
+// most 31 characters; the desktop finds the font by its family name.
+TEST(GeneratedFonts, FileAndFamilyNamesAreTheOnesProgramsLookFor) {
+  const std::map<int, std::string> prefix = {
+      {te::kTscii, "TSC"}, {te::kTavel, "Tv_"},     {te::kTab, "TAB_"},
+      {te::kTam, "TAM_"},  {te::kQuorel6, "AA_"}, {te::kUnicodeTamil, "TA_"}};
+  FreeType ft;
+  for (const auto& font : ListFonts()) {
+    SCOPED_TRACE(font.path);
+    const std::string file = fs::path(font.path).filename().string();
+    EXPECT_LE(file.size(), 31u);
+    EXPECT_EQ(file.rfind(prefix.at(font.encoding), 0), 0u);
+    ASSERT_TRUE(ft.Open(font.path, 16));
+    EXPECT_EQ(std::string(ft.face()->family_name), font.family);
+    EXPECT_EQ(std::string(ft.face()->style_name), "Regular");
+  }
 }
 
 TEST(GeneratedFonts, EveryTableByteDrawsAtBothCodePoints) {
