@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 #include "engine/charset.h"
 #include "engine/composer.h"
 #include "engine/typing.h"
+#include "panel/fonts/font_installer.h"
+#include "panel/fonts/font_pack.h"
 #include "tavel/cp1252.h"
 
 namespace te = tavel::engine;
@@ -163,6 +166,43 @@ TEST(GeneratedFonts, UnicodeFontsCoverEveryTamilLetter) {
       EXPECT_GT(ft.Ink(FT_Get_Char_Index(ft.face(), c)), 0) << "Latin " << char(c);
     }
   }
+}
+
+// What the installer finds in TAVEL_HOME: one pack per family, read without an error, each
+// font stored whole under its own file name.
+TEST(GeneratedFonts, PacksHoldEachFamilyWhole) {
+  const char* home = std::getenv("TAVEL_HOME");
+  ASSERT_NE(home, nullptr);
+  std::map<std::string, std::string> generated;
+  for (const auto& font : ListFonts()) {
+    std::ifstream in(font.path, std::ios::binary);
+    generated[fs::path(font.path).filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<int> families;
+  std::size_t packed = 0;
+  for (const auto& entry : fs::directory_iterator(home)) {
+    if (entry.path().extension() != ".fpk") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::set<int> inPack;
+    auto outcome = tavel::fonts::FontPackReader::Read(
+        in, [&](const std::string& name, uint64_t size, std::istream& data) -> tavel::Status {
+          std::string bytes(size, '\0');
+          data.read(bytes.data(), std::streamsize(size));
+          EXPECT_EQ(bytes, generated[name]) << name;
+          inPack.insert(tavel::fonts::FontFamily(name));
+          ++packed;
+          return tavel::Ok();
+        });
+    EXPECT_TRUE(outcome.errors.empty());
+    EXPECT_EQ(outcome.fonts_read, outcome.header.count);
+    ASSERT_EQ(inPack.size(), 1u);
+    EXPECT_NE(*inPack.begin(), -1);
+    EXPECT_TRUE(families.insert(*inPack.begin()).second) << "two packs of one family";
+  }
+  EXPECT_EQ(families.size(), std::size(tavel::fonts::kFamilyPrefixes));
+  EXPECT_EQ(packed, generated.size());
 }
 
 // A grey image, black ink on white.
