@@ -263,7 +263,7 @@ TEST(GeneratedFonts, SampleLinePerFontIsDrawn) {
     ASSERT_FALSE(
         te::TypeKeys(composer, kSampleKeys, font.encoding, te::kLayoutTavel, typed).has_value());
     ASSERT_TRUE(ft.Open(font.path, 40));
-    Canvas canvas(1400, 70);
+    Canvas canvas(1900, 70);
     int pen = 10, ink = 0;
     const int baseline = 50;
     if (font.encoding == te::kUnicodeTamil) {
