@@ -93,6 +93,27 @@ LineConverter::LineConverter(const MTX& source, const MTX& target)
     }
   }
   targetStart_[n] = static_cast<uint32_t>(targetText_.size());
+  // Padding, so that a short cell can be copied as a fixed-size block.
+  targetText_.append(kBlock, '\0');
+  // Only when a lookup may see two bytes; a window of one is left to the index.
+  if (source_.maxCellLength >= 2) {
+    pairs_.resize(256 * 256);
+    char two[2];
+    for (int first = 0; first < 256; ++first) {
+      if (first == '<') continue;  // may open a tag
+      two[0] = static_cast<char>(first);
+      for (int second = 0; second < 256; ++second) {
+        two[1] = static_cast<char>(second);
+        const std::string_view key(two, 2);
+        if (index_.CellContinues(key)) continue;
+        const PrefixIndex::Match m = index_.FindCell(key, 2);
+        PairAnswer& answer = pairs_[static_cast<size_t>(first) * 256 + static_cast<size_t>(second)];
+        answer.search = false;
+        answer.length = static_cast<uint8_t>(m.length);
+        answer.id = static_cast<int16_t>(m.id);
+      }
+    }
+  }
 }
 
 void LineConverter::Direct(std::string_view line, std::string& out) const {
@@ -130,17 +151,42 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
 }
 
 void LineConverter::Letters(std::string_view text, bool keepTags, std::string& out) {
+  // Cells up to kBlock bytes are copied as one fixed block (a few moves instead of a call);
+  // the bytes past the cell are overwritten by what follows or cut off at the end.
+  const bool blocks = longestTarget_ <= kBlock;
   // Every input byte gives at most one whole target cell (or itself), so the output fits
   // in this bound and the loop can write without checks.
-  const size_t bound = text.size() * std::max<size_t>(1, longestTarget_);
+  const size_t bound = text.size() * std::max<size_t>(1, longestTarget_) + kBlock;
   if (buffer_.size() < bound) buffer_.resize(bound);
   char* const start = buffer_.data();
   char* o = start;
   const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
   const char* cells = targetText_.data();
   size_t i = 0;
+  const PairAnswer* const pairs = pairs_.empty() ? nullptr : pairs_.data();
   while (i < text.size()) {
     const char c = text[i];
+    if (pairs != nullptr && i + 1 < text.size()) {
+      const PairAnswer a = pairs[static_cast<size_t>(static_cast<unsigned char>(c)) * 256 +
+                                 static_cast<unsigned char>(text[i + 1])];
+      if (!a.search) {
+        if (a.length > 0) {
+          const uint32_t from = targetStart_[static_cast<size_t>(a.id)];
+          const uint32_t n = targetStart_[static_cast<size_t>(a.id) + 1] - from;
+          if (blocks) {
+            std::memcpy(o, cells + from, kBlock);
+          } else {
+            std::memcpy(o, cells + from, n);
+          }
+          o += n;
+          i += a.length;
+        } else {
+          *o++ = c;
+          ++i;
+        }
+        continue;
+      }
+    }
     if (keepTags && c == '<') {
       const size_t close = text.find('>', i + 1);
       const size_t end = close == std::string_view::npos ? text.size() : close + 1;
@@ -153,7 +199,11 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
     if (m.length > 0) {
       const uint32_t from = targetStart_[static_cast<size_t>(m.id)];
       const uint32_t n = targetStart_[static_cast<size_t>(m.id) + 1] - from;
-      std::memcpy(o, cells + from, n);
+      if (blocks) {
+        std::memcpy(o, cells + from, kBlock);
+      } else {
+        std::memcpy(o, cells + from, n);
+      }
       o += n;
       i += static_cast<size_t>(m.length);
     } else {

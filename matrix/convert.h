@@ -45,6 +45,15 @@ class LineConverter {
   std::array<uint32_t, MTX::kMatrixRows * MTX::kMatrixColumns + 1> targetStart_{};
   size_t longestTarget_ = 0;
   std::string work_;
+  static constexpr size_t kBlock = 8;
+  // The answer for every pair of leading bytes where no longer cell starts with the pair,
+  // so that most letters (one or two bytes) need one load instead of a search.
+  struct PairAnswer {
+    int16_t id = -1;
+    uint8_t length = 0;  // 0: no cell, the first byte is copied
+    bool search = true;  // a longer cell or a tag may start here: ask the index
+  };
+  std::vector<PairAnswer> pairs_;  // 256 * 256, indexed by first byte * 256 + second
   std::vector<char> buffer_;  // room for the longest output a line can give
 };
 

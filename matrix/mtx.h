@@ -126,6 +126,7 @@ class MatrixIndex {
   PrefixIndex::Match FindReplacement(std::string_view text, size_t window) const {
     return replacements_.Longest(text, window);
   }
+  bool CellContinues(std::string_view text) const { return cells_.Continues(text); }
   bool HasReplacements() const { return !replacements_.empty(); }
   bool StartsReplacement(unsigned char byte) const { return replacements_.Starts(byte); }
 

@@ -41,6 +41,16 @@ class PrefixIndex {
     return best;
   }
 
+  // True when some key is longer than `text` and starts with it.
+  bool Continues(std::string_view text) const {
+    if (text.empty()) return !nodes_.empty();
+    int32_t node = root_[static_cast<unsigned char>(text[0])];
+    for (size_t i = 1; i < text.size() && node >= 0; ++i) {
+      node = Child(nodes_[static_cast<size_t>(node)], static_cast<unsigned char>(text[i]));
+    }
+    return node >= 0 && nodes_[static_cast<size_t>(node)].count > 0;
+  }
+
   // True when `byte` starts at least one key.
   bool Starts(unsigned char byte) const { return root_[byte] >= 0; }
   bool empty() const { return nodes_.empty(); }
