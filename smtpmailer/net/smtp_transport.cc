@@ -131,6 +131,7 @@ void SendMail(const SmtpServer& server, const PreparedMail& mail, const SmtpEven
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &context);
   curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
   curl_easy_setopt(h, CURLOPT_PREREQDATA, &context);
+  if (!server.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, server.caFile.c_str());
   if (server.user.empty()) {
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
   } else {

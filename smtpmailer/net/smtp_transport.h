@@ -14,6 +14,7 @@ struct SmtpServer {
   int port = 25;
   std::string user;      // a login when not empty; the connection must then be encrypted
   std::string password;  // never logged or shown
+  std::string caFile;    // certificates to trust instead of the system's; empty: the system's
   long connectTimeoutSeconds = 30;
   long timeoutSeconds = 300;
 };

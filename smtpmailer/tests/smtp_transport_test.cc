@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "webmailer/tests/server_process.h"
 
 namespace tavel::smtpmailer {
@@ -14,7 +17,7 @@ namespace {
 
 // What the server recorded of one message.
 struct Received {
-  std::string helo, from;
+  std::string helo, tls, auth, from;
   std::vector<std::string> rcpt;
   std::string data;
 };
@@ -32,6 +35,8 @@ class SmtpServerProcess {
       const std::string value = line.size() > 5 ? line.substr(5) : "";
       if (kind == "HELO") messages.emplace_back().helo = value;
       if (messages.empty()) continue;
+      if (kind == "CRYP") messages.back().tls = value;
+      if (kind == "AUTH") messages.back().auth = value;
       if (kind == "FROM") messages.back().from = value;
       if (kind == "RCPT") messages.back().rcpt.push_back(value);
       if (kind == "DATA") messages.back().data = testing::ServerProcess::FromHex(value);
@@ -107,7 +112,7 @@ TEST(SmtpTransportTest, RefusalsAndUnreachableServersGiveTheirEvents) {
   const PreparedMail mail = PrepareMail({"a@example.org", "", "", "s", "b"}, Sender());
 
   Outcome refused = Send(At("127.0.0.1", refusing.port()), mail);
-  EXPECT_EQ(refused.last().kind, SmtpEventKind::Failure);
+  EXPECT_EQ(refused.last().kind, SmtpEventKind::Failure) << refused.last().text;
   EXPECT_TRUE(refusing.Messages().empty());
 
   // A port nobody listens on: bind one, then let it go.
@@ -147,6 +152,87 @@ TEST(SmtpTransportTest, CurlCodesMapToEvents) {
   EXPECT_EQ(EventForCurlCode(28), SmtpEventKind::ConnectionFailed);  // timed out
   EXPECT_EQ(EventForCurlCode(52), SmtpEventKind::ConnectionRequired);
   EXPECT_EQ(EventForCurlCode(55), SmtpEventKind::Failure);
+}
+
+}  // namespace
+}  // namespace tavel::smtpmailer
+
+namespace tavel::smtpmailer {
+namespace {
+
+// A throw-away self-signed certificate for "localhost", made fresh for the test.
+class TlsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("smtp-tls-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost"
+        " -addext subjectAltName=DNS:localhost -days 1 -keyout '" +
+        (dir_ / "key.pem").string() + "' -out '" + (dir_ / "cert.pem").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a certificate";
+    setenv("TAVEL_TEST_TLS_DIR", dir_.c_str(), 1);
+    setenv("TAVEL_TEST_SMTP_USER", "ravi", 1);
+    setenv("TAVEL_TEST_SMTP_PASSWORD", kPassword, 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  SmtpServer WithLogin(int port, const char* password) const {
+    SmtpServer server = At("localhost", port);
+    server.user = "ravi";
+    server.password = password;
+    server.caFile = (dir_ / "cert.pem").string();
+    return server;
+  }
+  static bool Leaks(const Outcome& outcome, const std::string& secret) {
+    for (const auto& e : outcome.events) {
+      if (e.text.find(secret) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static constexpr char kPassword[] = "s3cret-pa55word";
+  std::filesystem::path dir_;
+};
+
+TEST_F(TlsServerTest, DeliversOverStartTlsWithLogin) {
+  SmtpServerProcess server("tls");
+  ASSERT_GT(server.port(), 0) << "test SMTP server did not start";
+  const PreparedMail mail = PrepareMail({"amma@example.org", "", "", "Vanakkam", "body"}, Sender());
+  const Outcome outcome = Send(WithLogin(server.port(), kPassword), mail);
+  ASSERT_FALSE(outcome.events.empty());
+  EXPECT_EQ(outcome.last().kind, SmtpEventKind::Success) << outcome.last().text;
+  EXPECT_FALSE(Leaks(outcome, kPassword));
+
+  const auto messages = server.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].tls, "yes");
+  EXPECT_EQ(messages[0].auth, "ravi");
+  EXPECT_EQ(messages[0].from, "ravi@example.org");
+  EXPECT_EQ(messages[0].data, mail.data);
+}
+
+TEST_F(TlsServerTest, WrongPasswordOrUntrustedCertificateDeliversNothing) {
+  SmtpServerProcess server("tls");
+  ASSERT_GT(server.port(), 0);
+  const PreparedMail mail = PrepareMail({"amma@example.org", "", "", "s", "b"}, Sender());
+
+  // After a refused login this server and client stall until the connect timeout.
+  SmtpServer wrong = WithLogin(server.port(), "wrong-pa55word");
+  wrong.connectTimeoutSeconds = 3;
+  const Outcome refused = Send(wrong, mail);
+  EXPECT_NE(refused.last().kind, SmtpEventKind::Success);
+  EXPECT_FALSE(Leaks(refused, "wrong-pa55word"));
+
+  // Without the test's certificate the client trusts only the system's authorities.
+  SmtpServer untrusted = WithLogin(server.port(), kPassword);
+  untrusted.caFile.clear();
+  untrusted.connectTimeoutSeconds = 3;
+  const Outcome rejected = Send(untrusted, mail);
+  EXPECT_NE(rejected.last().kind, SmtpEventKind::Success);
+  EXPECT_FALSE(Leaks(rejected, kPassword));
+
+  EXPECT_TRUE(server.Messages().empty());
 }
 
 }  // namespace
