@@ -162,6 +162,14 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
   char* o = start;
   const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
   const char* cells = targetText_.data();
+  // Writes the target text of letter `id`; short cells go as one fixed-size block (the
+  // stored texts and the output both have room for it).
+  auto emit = [&](auto id) {
+    const uint32_t from = targetStart_[static_cast<size_t>(id)];
+    const uint32_t n = targetStart_[static_cast<size_t>(id) + 1] - from;
+    std::memcpy(o, cells + from, blocks ? kBlock : n);
+    o += n;
+  };
   size_t i = 0;
   const PairAnswer* const pairs = pairs_.empty() ? nullptr : pairs_.data();
   while (i < text.size()) {
@@ -171,14 +179,7 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
                                  static_cast<unsigned char>(text[i + 1])];
       if (!a.search) {
         if (a.length > 0) {
-          const uint32_t from = targetStart_[static_cast<size_t>(a.id)];
-          const uint32_t n = targetStart_[static_cast<size_t>(a.id) + 1] - from;
-          if (blocks) {
-            std::memcpy(o, cells + from, kBlock);
-          } else {
-            std::memcpy(o, cells + from, n);
-          }
-          o += n;
+          emit(a.id);
           i += a.length;
         } else {
           *o++ = c;
@@ -197,14 +198,7 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
     }
     const PrefixIndex::Match m = index_.FindCell(text.substr(i), window);
     if (m.length > 0) {
-      const uint32_t from = targetStart_[static_cast<size_t>(m.id)];
-      const uint32_t n = targetStart_[static_cast<size_t>(m.id) + 1] - from;
-      if (blocks) {
-        std::memcpy(o, cells + from, kBlock);
-      } else {
-        std::memcpy(o, cells + from, n);
-      }
-      o += n;
+      emit(m.id);
       i += static_cast<size_t>(m.length);
     } else {
       *o++ = c;
