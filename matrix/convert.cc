@@ -84,36 +84,53 @@ LineConverter::Path ChoosePath(const MTX& source, const MTX& target) {
 
 LineConverter::LineConverter(const MTX& source, const MTX& target)
     : path_(ChoosePath(source, target)), source_(source), index_(source) {
-  uint32_t n = 0;
+  targetCells_.reserve(MTX::kMatrixRows * MTX::kMatrixColumns);
   for (int row = 0; row < MTX::kMatrixRows; ++row) {
     for (int column = 0; column < MTX::kMatrixColumns; ++column) {
-      targetStart_[n++] = static_cast<uint32_t>(targetText_.size());
-      targetText_ += target.CellText(row, column);
-      longestTarget_ = std::max(longestTarget_, target.CellText(row, column).size());
+      targetCells_.push_back(target.CellText(row, column));
     }
   }
-  targetStart_[n] = static_cast<uint32_t>(targetText_.size());
-  // Padding, so that a short cell can be copied as a fixed-size block.
-  targetText_.append(kBlock, '\0');
-  // Only when a lookup may see two bytes; a window of one is left to the index.
-  if (source_.maxCellLength >= 2) {
-    pairs_.resize(256 * 256);
-    char two[2];
-    for (int first = 0; first < 256; ++first) {
-      if (first == '<') continue;  // may open a tag
-      two[0] = static_cast<char>(first);
-      for (int second = 0; second < 256; ++second) {
-        two[1] = static_cast<char>(second);
-        const std::string_view key(two, 2);
-        if (index_.CellContinues(key)) continue;
-        const PrefixIndex::Match m = index_.FindCell(key, 2);
-        PairAnswer& answer = pairs_[static_cast<size_t>(first) * 256 + static_cast<size_t>(second)];
-        answer.search = false;
-        answer.length = static_cast<uint8_t>(m.length);
-        answer.id = static_cast<int16_t>(m.id);
+}
+
+void LineConverter::SetMachineLimits(size_t maxStates, size_t maxEntries) {
+  maxStates_ = maxStates;
+  maxEntries_ = maxEntries;
+  for (int k = 0; k < 2; ++k) {
+    machines_[k].reset();
+    tried_[k] = false;
+  }
+}
+
+const LineMachine* LineConverter::Machine(bool keepTags) {
+  const int k = keepTags ? 1 : 0;
+  if (!tried_[k]) {
+    tried_[k] = true;
+    std::vector<RewritePass> passes;
+    if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
+      RewritePass& replace = passes.emplace_back();
+      replace.window = static_cast<size_t>(source_.maxReplaceLength);
+      replace.keepTags = keepTags;
+      for (int row = 0; row < source_.SearchedReplaceRows(); ++row) {
+        const auto& r = source_.replacement[static_cast<size_t>(row)];
+        if (r[0].empty()) break;
+        replace.rules.push_back({r[0], r[1]});
       }
     }
+    RewritePass& letters = passes.emplace_back();
+    letters.window = static_cast<size_t>(std::max(0, source_.maxCellLength));
+    letters.keepTags = keepTags;
+    for (size_t n = 0; n < targetCells_.size(); ++n) {
+      letters.rules.push_back({source_.CellText(static_cast<int>(n) / MTX::kMatrixColumns,
+                                                static_cast<int>(n) % MTX::kMatrixColumns),
+                               targetCells_[n]});
+    }
+    machines_[k] = LineMachine::Compile(passes, maxStates_, maxEntries_);
   }
+  return machines_[k] ? &*machines_[k] : nullptr;
+}
+
+bool LineConverter::Compiled(bool keepTags) {
+  return path_ == Path::kMatrix && Machine(keepTags) != nullptr;
 }
 
 void LineConverter::Direct(std::string_view line, std::string& out) const {
@@ -151,61 +168,35 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
 }
 
 void LineConverter::Letters(std::string_view text, bool keepTags, std::string& out) {
-  // Cells up to kBlock bytes are copied as one fixed block (a few moves instead of a call);
-  // the bytes past the cell are overwritten by what follows or cut off at the end.
-  const bool blocks = longestTarget_ <= kBlock;
-  // Every input byte gives at most one whole target cell (or itself), so the output fits
-  // in this bound and the loop can write without checks.
-  const size_t bound = text.size() * std::max<size_t>(1, longestTarget_) + kBlock;
-  if (buffer_.size() < bound) buffer_.resize(bound);
-  char* const start = buffer_.data();
-  char* o = start;
   const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
-  const char* cells = targetText_.data();
-  // Writes the target text of letter `id`; short cells go as one fixed-size block (the
-  // stored texts and the output both have room for it).
-  auto emit = [&](auto id) {
-    const uint32_t from = targetStart_[static_cast<size_t>(id)];
-    const uint32_t n = targetStart_[static_cast<size_t>(id) + 1] - from;
-    std::memcpy(o, cells + from, blocks ? kBlock : n);
-    o += n;
-  };
   size_t i = 0;
-  const PairAnswer* const pairs = pairs_.empty() ? nullptr : pairs_.data();
   while (i < text.size()) {
     const char c = text[i];
-    if (pairs != nullptr && i + 1 < text.size()) {
-      const PairAnswer a = pairs[static_cast<size_t>(static_cast<unsigned char>(c)) * 256 +
-                                 static_cast<unsigned char>(text[i + 1])];
-      if (!a.search) {
-        if (a.length > 0) {
-          emit(a.id);
-          i += a.length;
-        } else {
-          *o++ = c;
-          ++i;
-        }
-        continue;
-      }
-    }
     if (keepTags && c == '<') {
       const size_t close = text.find('>', i + 1);
       const size_t end = close == std::string_view::npos ? text.size() : close + 1;
-      std::memcpy(o, text.data() + i, end - i);
-      o += end - i;
+      out.append(text.substr(i, end - i));
       i = end;
       continue;
     }
     const PrefixIndex::Match m = index_.FindCell(text.substr(i), window);
     if (m.length > 0) {
-      emit(m.id);
+      out += targetCells_[static_cast<size_t>(m.id)];
       i += static_cast<size_t>(m.length);
     } else {
-      *o++ = c;
+      out += c;
       ++i;
     }
   }
-  out.assign(start, static_cast<size_t>(o - start));
+}
+
+void LineConverter::Walk(std::string_view line, bool keepTags, std::string& out) {
+  std::string_view text = line;
+  if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
+    ApplyReplacementsTo(source_, index_, line, keepTags, work_);
+    text = work_;
+  }
+  Letters(text, keepTags, out);
 }
 
 void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix,
@@ -224,17 +215,45 @@ void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool comma
     case Path::kMatrix:
       break;
   }
-  std::string_view text = line;
-  if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
-    ApplyReplacementsTo(source_, index_, line, keepTags, work_);
-    text = work_;
+  if (const LineMachine* machine = Machine(keepTags)) {
+    const size_t bound = machine->Bound(line.size(), LineMachine::Form::kBytes);
+    if (buffer_.size() < bound) buffer_.resize(bound);
+    const char* end = machine->Run(line, commaFix, LineMachine::Form::kBytes, buffer_.data());
+    out.assign(buffer_.data(), static_cast<size_t>(end - buffer_.data()));
+    return;
   }
-  Letters(text, keepTags, out);
+  Walk(line, keepTags, out);
   if (commaFix) {
     for (char& c : out) {
       if (c == '>') c = ',';
     }
   }
+}
+
+void LineConverter::AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix,
+                                        std::string& out) {
+  const LineMachine* machine = path_ == Path::kMatrix ? Machine(keepTags) : nullptr;
+  if (machine == nullptr) {
+    ConvertLine(line, keepTags, commaFix, work_);
+    AppendLowBytesAsUnicode(work_, out);
+    return;
+  }
+  const size_t bound = machine->Bound(line.size(), LineMachine::Form::kUtf16);
+  if (buffer_.size() < bound) buffer_.resize(bound);
+  char* const start = buffer_.data();
+  const char* end = machine->Run(line, commaFix, LineMachine::Form::kUtf16, start);
+  // Every line feed goes out as CR LF; a carriage return already before it stays single.
+  // (In this form a 0A byte is always the low byte of a line feed.)
+  const size_t size = static_cast<size_t>(end - start);
+  size_t from = 0;
+  while (const void* lf = std::memchr(start + from, '\n', size - from)) {
+    const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - start);
+    out.append(start + from, at - from);
+    if (at < 2 || start[at - 2] != '\r' || start[at - 1] != '\0') out.append("\r\0", 2);
+    out.append(start + at, 2);
+    from = at + 2;
+  }
+  out.append(start + from, size - from);
 }
 
 std::string LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix) {

@@ -11,15 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "matrix/line_machine.h"
 #include "matrix/mtx.h"
 #include "tavel/result.h"
 
 namespace tavel {
 
-// A conversion between two matrices, prepared once (the direct tables are chosen or the
-// source's lookups indexed) and then used for any number of lines. It keeps copies of what
-// it needs, so the matrices may change or go away afterwards. Not for use by two threads
-// at once (it reuses a work buffer).
+// A conversion between two matrices, prepared once and then used for any number of lines.
+// The replacement and letter passes are compiled into a LineMachine (once for each value
+// of keepTags, on first use); a matrix too large for one is served by walking its prefix
+// indexes instead, with the same results. It keeps copies of what it needs, so the
+// matrices may change or go away afterwards. Not for use by two threads at once (it
+// reuses a work buffer).
 class LineConverter {
  public:
   LineConverter(const MTX& source, const MTX& target);
@@ -29,32 +32,39 @@ class LineConverter {
   // '>' of the output into ','. The output grows as needed; nothing is cut.
   void ConvertLine(std::string_view line, bool keepTags, bool commaFix, std::string& out);
   std::string ConvertLine(std::string_view line, bool keepTags, bool commaFix);
+  // The same line appended to a UTF-16 file's bytes: what AppendLowBytesAsUnicode does with
+  // ConvertLine's result, in one pass.
+  void AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix,
+                           std::string& out);
 
   enum class Path { kTavelToTscii17, kTscii16ToTscii17, kMatrix };
   Path path() const { return path_; }
+  // Whether lines with this keepTags run on a compiled machine (false: the index walk).
+  bool Compiled(bool keepTags);
+
+  // Limits on a compiled machine; past them the converter walks the indexes. Tests lower
+  // them to reach the walk with small matrices.
+  static constexpr size_t kMaxMachineStates = 4096;
+  static constexpr size_t kMaxMachineEntries = size_t{1} << 20;
+  void SetMachineLimits(size_t maxStates, size_t maxEntries);
 
  private:
   void Direct(std::string_view line, std::string& out) const;
+  const LineMachine* Machine(bool keepTags);
+  // The index walk: replacements, then letters, appended to `out`.
+  void Walk(std::string_view line, bool keepTags, std::string& out);
   void Letters(std::string_view text, bool keepTags, std::string& out);
 
   Path path_;
   MTX source_;  // the replacement table and the lengths
   MatrixIndex index_;
-  // The target's cells, packed: cell n is targetText_[targetStart_[n] .. targetStart_[n+1]).
-  std::string targetText_;
-  std::array<uint32_t, MTX::kMatrixRows * MTX::kMatrixColumns + 1> targetStart_{};
-  size_t longestTarget_ = 0;
+  std::vector<std::string> targetCells_;  // by cell number, row * 13 + column
+  std::optional<LineMachine> machines_[2];  // by keepTags
+  bool tried_[2] = {false, false};
+  size_t maxStates_ = kMaxMachineStates;
+  size_t maxEntries_ = kMaxMachineEntries;
   std::string work_;
-  static constexpr size_t kBlock = 8;
-  // The answer for every pair of leading bytes where no longer cell starts with the pair,
-  // so that most letters (one or two bytes) need one load instead of a search.
-  struct PairAnswer {
-    int16_t id = -1;
-    uint8_t length = 0;  // 0: no cell, the first byte is copied
-    bool search = true;  // a longer cell or a tag may start here: ask the index
-  };
-  std::vector<PairAnswer> pairs_;  // 256 * 256, indexed by first byte * 256 + second
-  std::vector<char> buffer_;  // room for the longest output a line can give
+  std::vector<char> buffer_;
 };
 
 // One line with two matrices; builds the lookups on every call, so a caller converting

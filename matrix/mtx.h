@@ -104,9 +104,9 @@ class MTX {
   // Fresh content with the same dimensions.
   void Clear();
 
- private:
+  // How many replacement rows a search looks at (it also stops at the first row with
+  // nothing to find).
   int SearchedReplaceRows() const;
-  friend class MatrixIndex;
 };
 
 // The two lookups of a matrix, prepared once for many lines: the letter cells and the

@@ -89,14 +89,11 @@ void Lines(std::string_view text, F&& each) {
 void BM_Tscii17ToUnicode(benchmark::State& state) {
   tavel::LineConverter converter(Load("tscii17_tamil.mtx"), Load("Unicode_s.mtx"));
   const std::string& text = Text();
-  std::string line_out, file;
+  std::string file;
   file.reserve(text.size() * 6);
   for (auto _ : state) {
     file.assign("\xFF\xFE");
-    Lines(text, [&](std::string_view line) {
-      converter.ConvertLine(line, false, false, line_out);
-      tavel::AppendLowBytesAsUnicode(line_out, file);
-    });
+    Lines(text, [&](std::string_view line) { converter.AppendLineAsUnicode(line, false, false, file); });
     benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -1,0 +1,239 @@
+#include "matrix/line_machine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "matrix/prefix_index.h"
+
+namespace tavel {
+
+namespace {
+
+// A pass ready to be simulated: its keys that can match, in a prefix index.
+struct Pass {
+  explicit Pass(const RewritePass& rewrite) : spec(rewrite) {
+    for (size_t id = 0; id < spec.rules.size(); ++id) {
+      if (spec.rules[id].key.size() <= spec.window) keys.Add(spec.rules[id].key, static_cast<int>(id));
+    }
+    keys.Finish();
+  }
+  const RewritePass& spec;
+  PrefixIndex keys;
+};
+
+// Where a pass stands between two bytes: the bytes read but not yet settled (a leading
+// part of some longer key), or inside a tag.
+struct PassState {
+  std::string pending;
+  bool tag = false;
+};
+
+// Feeds `input` to a pass and appends to `out` whatever is settled: a match is settled
+// once no longer key can still begin with the text from its start. With `end`, the line
+// ends after the input and everything is settled.
+void Advance(const Pass& pass, PassState& state, std::string_view input, bool end,
+             std::string& out) {
+  std::string& p = state.pending;
+  p.append(input);
+  const size_t window = pass.spec.window;
+  size_t j = 0;
+  while (j < p.size()) {
+    const char c = p[j];
+    if (state.tag) {
+      out += c;
+      ++j;
+      state.tag = c != '>';
+      continue;
+    }
+    if (pass.spec.keepTags && c == '<') {
+      out += c;
+      ++j;
+      state.tag = true;
+      continue;
+    }
+    const std::string_view rest = std::string_view(p).substr(j);
+    if (!end && pass.keys.Continues(rest)) break;
+    const PrefixIndex::Match m = pass.keys.Longest(rest, window);
+    if (m.length > 0) {
+      out += pass.spec.rules[static_cast<size_t>(m.id)].text;
+      j += static_cast<size_t>(m.length);
+    } else {
+      out += c;
+      ++j;
+    }
+  }
+  p.erase(0, j);
+}
+
+// Runs `input` through every pass in turn; `io` holds the input and receives the output.
+void Feed(const std::vector<Pass>& passes, std::vector<PassState>& states, bool end,
+          std::string& io, std::string& scratch) {
+  for (size_t k = 0; k < passes.size(); ++k) {
+    scratch.clear();
+    Advance(passes[k], states[k], io, end, scratch);
+    io.swap(scratch);
+  }
+}
+
+std::string StateKey(const std::vector<PassState>& states) {
+  std::string key;
+  for (const PassState& s : states) {
+    key += s.tag ? 'T' : 'P';
+    const uint32_t n = static_cast<uint32_t>(s.pending.size());
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key += s.pending;
+  }
+  return key;
+}
+
+}  // namespace
+
+std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> specs,
+                                                size_t maxStates, size_t maxEntries) {
+  std::vector<Pass> passes;
+  passes.reserve(specs.size());
+  for (const RewritePass& spec : specs) passes.emplace_back(spec);
+
+  // Every state reachable from the start of a line, with what each byte does there.
+  std::vector<std::vector<PassState>> states;
+  std::map<std::string, uint32_t> stateIds;
+  auto intern = [&](std::vector<PassState>&& s) {
+    auto [it, added] = stateIds.emplace(StateKey(s), static_cast<uint32_t>(states.size()));
+    if (added) states.push_back(std::move(s));
+    return it->second;
+  };
+  intern(std::vector<PassState>(passes.size()));
+
+  std::unordered_map<std::string, uint32_t> textIds;
+  std::vector<std::string> texts;
+  auto text = [&](std::string&& t) {
+    auto [it, added] = textIds.emplace(t, static_cast<uint32_t>(texts.size()));
+    if (added) texts.push_back(std::move(t));
+    return it->second;
+  };
+  struct Raw {
+    uint32_t next;
+    uint32_t text;
+    bool copy;
+  };
+  std::vector<Raw> raw;  // state * 256 + byte
+  std::vector<uint32_t> flushText;
+  std::string io, scratch;
+  for (size_t s = 0; s < states.size(); ++s) {
+    if (states.size() > maxStates) return std::nullopt;
+    for (int b = 0; b < 256; ++b) {
+      std::vector<PassState> after = states[s];
+      io.assign(1, static_cast<char>(b));
+      Feed(passes, after, false, io, scratch);
+      // A step that ends by passing its own byte on is kept as "the text, then the byte",
+      // so that bytes behaving alike share one column. '>' is always spelled out, so that
+      // commaFix reaches it through the text.
+      const bool copy = !io.empty() && io.back() == static_cast<char>(b) && b != '>';
+      if (copy) io.pop_back();
+      if (io.size() > UINT16_MAX) return std::nullopt;
+      const uint32_t t = text(std::move(io));
+      raw.push_back(Raw{intern(std::move(after)), t, copy});
+    }
+    std::vector<PassState> after = states[s];
+    io.clear();
+    Feed(passes, after, true, io, scratch);
+    if (io.size() > UINT16_MAX) return std::nullopt;
+    flushText.push_back(text(std::move(io)));
+  }
+
+  LineMachine m;
+  m.states_ = states.size();
+  // Bytes that act alike in every state share a column.
+  m.classOf_.resize(256);
+  std::map<std::vector<uint64_t>, uint8_t> columns;
+  std::vector<int> representative;
+  for (int b = 0; b < 256; ++b) {
+    std::vector<uint64_t> signature;
+    signature.reserve(m.states_);
+    for (size_t s = 0; s < m.states_; ++s) {
+      const Raw& r = raw[s * 256 + static_cast<size_t>(b)];
+      signature.push_back((uint64_t{r.next} << 33) | (uint64_t{r.text} << 1) | (r.copy ? 1 : 0));
+    }
+    auto [it, added] = columns.emplace(std::move(signature), static_cast<uint8_t>(representative.size()));
+    if (added) representative.push_back(b);
+    m.classOf_[static_cast<size_t>(b)] = it->second;
+  }
+  m.classes_ = representative.size();
+  if (m.states_ * m.classes_ > maxEntries) return std::nullopt;
+
+  // The texts, packed, in the four forms.
+  std::vector<uint32_t> offset(texts.size());
+  std::string& bytes = m.pool_[0][0];
+  for (size_t t = 0; t < texts.size(); ++t) {
+    offset[t] = static_cast<uint32_t>(bytes.size());
+    bytes += texts[t];
+  }
+  bytes.append(kBlock, '\0');
+  for (const char c : bytes) {
+    m.pool_[1][0] += c;
+    m.pool_[1][0] += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+  }
+  for (int form = 0; form < 2; ++form) {
+    m.pool_[form][1] = m.pool_[form][0];
+    for (char& c : m.pool_[form][1]) c = c == '>' ? ',' : c;
+  }
+
+  m.next_.resize(m.states_ * m.classes_);
+  m.steps_.resize(m.states_ * m.classes_);
+  for (size_t s = 0; s < m.states_; ++s) {
+    for (size_t column = 0; column < m.classes_; ++column) {
+      const Raw& r = raw[s * 256 + static_cast<size_t>(representative[column])];
+      const size_t entry = s * m.classes_ + column;
+      m.next_[entry] = static_cast<uint32_t>(r.next * m.classes_);
+      m.steps_[entry] = Step{offset[r.text], static_cast<uint16_t>(texts[r.text].size()),
+                             static_cast<uint16_t>(r.copy ? 1 : 0)};
+      m.maxStep_ = std::max<size_t>(m.maxStep_, texts[r.text].size() + (r.copy ? 1 : 0));
+    }
+    const uint32_t t = flushText[s];
+    m.flush_.push_back(Step{offset[t], static_cast<uint16_t>(texts[t].size()), 0});
+    m.maxFlush_ = std::max(m.maxFlush_, texts[t].size());
+  }
+  return m;
+}
+
+template <LineMachine::Form F>
+char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
+  constexpr int kShift = static_cast<int>(F);  // bytes written per byte of text, as a shift
+  const char* const pool = pool_[kShift][commaFix ? 1 : 0].data();
+  const uint8_t* const classOf = classOf_.data();
+  const uint32_t* const next = next_.data();
+  const Step* const steps = steps_.data();
+  uint32_t state = 0;
+  for (const char c : line) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    const uint32_t entry = state + classOf[b];
+    state = next[entry];
+    const Step step = steps[entry];
+    const char* const from = pool + (static_cast<size_t>(step.offset) << kShift);
+    const size_t n = static_cast<size_t>(step.length) << kShift;
+    // Most steps write a few bytes: one fixed-size move, the rest past the text being
+    // overwritten by what follows.
+    std::memcpy(o, from, kBlock);
+    if (n > kBlock) [[unlikely]] std::memcpy(o, from, n);
+    o += n;
+    if constexpr (F == Form::kBytes) {
+      *o = c;
+      o += step.copy;
+    } else {
+      o[0] = c;
+      o[1] = b >= 0x80 ? '\x0B' : '\0';
+      o += step.copy * 2;
+    }
+  }
+  const Step& last = flush_[state / classes_];
+  const size_t n = static_cast<size_t>(last.length) << kShift;
+  std::memcpy(o, pool + (static_cast<size_t>(last.offset) << kShift), n);
+  return o + n;
+}
+
+template char* LineMachine::RunAs<LineMachine::Form::kBytes>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16>(std::string_view, bool, char*) const;
+
+}  // namespace tavel
