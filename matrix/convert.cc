@@ -5,6 +5,10 @@
 #include <cstring>
 #include <random>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tavel/files.h"
 
 namespace tavel {
@@ -134,7 +138,7 @@ bool LineConverter::Compiled(bool keepTags) {
 }
 
 void LineConverter::Direct(std::string_view line, std::string& out) const {
-  out.reserve(line.size() * 2);
+  out.reserve(out.size() + line.size() * 2);
   for (size_t i = 0; i < line.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(line[i]);
     const DirectRule& r = kDirectRules[b];
@@ -202,16 +206,23 @@ void LineConverter::Walk(std::string_view line, bool keepTags, std::string& out)
 void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix,
                                 std::string& out) {
   out.clear();
+  AppendLine(line, keepTags, commaFix, out);
+}
+
+void LineConverter::AppendLine(std::string_view line, bool keepTags, bool commaFix,
+                               std::string& out) {
   switch (path_) {
     case Path::kTavelToTscii17:
       Direct(line, out);
       return;
-    case Path::kTscii16ToTscii17:
-      out.assign(line);
-      for (char& c : out) {
-        if (static_cast<unsigned char>(c) == 0xAD) c = static_cast<char>(0xFE);
+    case Path::kTscii16ToTscii17: {
+      const size_t from = out.size();
+      out.append(line);
+      for (size_t i = from; i < out.size(); ++i) {
+        if (static_cast<unsigned char>(out[i]) == 0xAD) out[i] = static_cast<char>(0xFE);
       }
       return;
+    }
     case Path::kMatrix:
       break;
   }
@@ -219,13 +230,14 @@ void LineConverter::ConvertLine(std::string_view line, bool keepTags, bool comma
     const size_t bound = machine->Bound(line.size(), LineMachine::Form::kBytes);
     if (buffer_.size() < bound) buffer_.resize(bound);
     const char* end = machine->Run(line, commaFix, LineMachine::Form::kBytes, buffer_.data());
-    out.assign(buffer_.data(), static_cast<size_t>(end - buffer_.data()));
+    out.append(buffer_.data(), static_cast<size_t>(end - buffer_.data()));
     return;
   }
+  const size_t from = out.size();
   Walk(line, keepTags, out);
   if (commaFix) {
-    for (char& c : out) {
-      if (c == '>') c = ',';
+    for (size_t i = from; i < out.size(); ++i) {
+      if (out[i] == '>') out[i] = ',';
     }
   }
 }
@@ -281,7 +293,25 @@ std::optional<std::string> Utf16ToLowBytes(std::string_view utf16) {
     return std::nullopt;
   }
   std::string out((utf16.size() - 2) / 2, '\0');
-  for (size_t i = 0; i < out.size(); ++i) out[i] = utf16[2 + 2 * i + low];
+  const char* const units = utf16.data() + 2;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen units at a time: keep (or shift down) the low byte of each and pack.
+  const __m128i lowMask = _mm_set1_epi16(0x00FF);
+  for (; i + 16 <= out.size(); i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+    if (low == 0) {
+      a = _mm_and_si128(a, lowMask);
+      b = _mm_and_si128(b, lowMask);
+    } else {
+      a = _mm_srli_epi16(a, 8);
+      b = _mm_srli_epi16(b, 8);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < out.size(); ++i) out[i] = units[2 * i + low];
   return out;
 }
 

@@ -32,6 +32,8 @@ class LineConverter {
   // '>' of the output into ','. The output grows as needed; nothing is cut.
   void ConvertLine(std::string_view line, bool keepTags, bool commaFix, std::string& out);
   std::string ConvertLine(std::string_view line, bool keepTags, bool commaFix);
+  // The same, appended to `out`.
+  void AppendLine(std::string_view line, bool keepTags, bool commaFix, std::string& out);
   // The same line appended to a UTF-16 file's bytes: what AppendLowBytesAsUnicode does with
   // ConvertLine's result, in one pass.
   void AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix,
@@ -45,7 +47,7 @@ class LineConverter {
   // Limits on a compiled machine; past them the converter walks the indexes. Tests lower
   // them to reach the walk with small matrices.
   static constexpr size_t kMaxMachineStates = 4096;
-  static constexpr size_t kMaxMachineEntries = size_t{1} << 20;
+  static constexpr size_t kMaxMachineEntries = size_t{1} << 16;
   void SetMachineLimits(size_t maxStates, size_t maxEntries);
 
  private:

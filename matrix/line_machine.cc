@@ -132,14 +132,14 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
       // commaFix reaches it through the text.
       const bool copy = !io.empty() && io.back() == static_cast<char>(b) && b != '>';
       if (copy) io.pop_back();
-      if (io.size() > UINT16_MAX) return std::nullopt;
+      if (io.size() > kMaxText) return std::nullopt;
       const uint32_t t = text(std::move(io));
       raw.push_back(Raw{intern(std::move(after)), t, copy});
     }
     std::vector<PassState> after = states[s];
     io.clear();
     Feed(passes, after, true, io, scratch);
-    if (io.size() > UINT16_MAX) return std::nullopt;
+    if (io.size() > kMaxText) return std::nullopt;
     flushText.push_back(text(std::move(io)));
   }
 
@@ -161,7 +161,7 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     m.classOf_[static_cast<size_t>(b)] = it->second;
   }
   m.classes_ = representative.size();
-  if (m.states_ * m.classes_ > maxEntries) return std::nullopt;
+  if (m.states_ * m.classes_ > std::min<size_t>(maxEntries, size_t{UINT16_MAX} + 1)) return std::nullopt;
 
   // The texts, packed, in the four forms.
   std::vector<uint32_t> offset(texts.size());
@@ -180,60 +180,107 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     for (char& c : m.pool_[form][1]) c = c == '>' ? ',' : c;
   }
 
+  if (bytes.size() > kMaxPool) return std::nullopt;
   m.next_.resize(m.states_ * m.classes_);
   m.steps_.resize(m.states_ * m.classes_);
   for (size_t s = 0; s < m.states_; ++s) {
     for (size_t column = 0; column < m.classes_; ++column) {
       const Raw& r = raw[s * 256 + static_cast<size_t>(representative[column])];
       const size_t entry = s * m.classes_ + column;
-      m.next_[entry] = static_cast<uint32_t>(r.next * m.classes_);
-      m.steps_[entry] = Step{offset[r.text], static_cast<uint16_t>(texts[r.text].size()),
-                             static_cast<uint16_t>(r.copy ? 1 : 0)};
+      m.next_[entry] = static_cast<uint16_t>(r.next * m.classes_);
+      m.steps_[entry] = Step{offset[r.text],
+                             static_cast<uint16_t>(texts[r.text].size()), static_cast<uint16_t>(r.copy ? 1 : 0)};
       m.maxStep_ = std::max<size_t>(m.maxStep_, texts[r.text].size() + (r.copy ? 1 : 0));
     }
     const uint32_t t = flushText[s];
     m.flush_.push_back(Step{offset[t], static_cast<uint16_t>(texts[t].size()), 0});
     m.maxFlush_ = std::max(m.maxFlush_, texts[t].size());
   }
+  // Bytes after which every state is back at the start.
+  for (int b = 0; b < 256; ++b) {
+    bool restarts = true;
+    for (size_t s = 0; s < m.states_ && restarts; ++s) restarts = raw[s * 256 + static_cast<size_t>(b)].next == 0;
+    m.restarts_[static_cast<size_t>(b)] = restarts;
+  }
   return m;
 }
 
-template <LineMachine::Form F>
+template <LineMachine::Form F, size_t kMove>
 char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
   constexpr int kShift = static_cast<int>(F);  // bytes written per byte of text, as a shift
   const char* const pool = pool_[kShift][commaFix ? 1 : 0].data();
   const uint8_t* const classOf = classOf_.data();
-  const uint32_t* const next = next_.data();
+  const uint16_t* const next = next_.data();
   const Step* const steps = steps_.data();
-  uint32_t state = 0;
-  for (const char c : line) {
+  const bool longSteps = (maxStep_ << kShift) > kMove;
+  // One byte read: the state moves on and the step's text is written.
+  auto step = [&](uint32_t& state, char*& out, char c) {
     const unsigned char b = static_cast<unsigned char>(c);
     const uint32_t entry = state + classOf[b];
     state = next[entry];
-    const Step step = steps[entry];
-    const char* const from = pool + (static_cast<size_t>(step.offset) << kShift);
-    const size_t n = static_cast<size_t>(step.length) << kShift;
-    // Most steps write a few bytes: one fixed-size move, the rest past the text being
+    const Step s = steps[entry];
+    const char* const from = pool + (static_cast<size_t>(s.offset) << kShift);
+    const size_t n = static_cast<size_t>(s.length) << kShift;
+    // Most steps write a few bytes: one fixed-size move, the bytes past the text being
     // overwritten by what follows.
-    std::memcpy(o, from, kBlock);
-    if (n > kBlock) [[unlikely]] std::memcpy(o, from, n);
-    o += n;
+    std::memcpy(out, from, kMove);
+    if (longSteps && n > kMove) [[unlikely]] std::memcpy(out, from, n);
+    out += n;
     if constexpr (F == Form::kBytes) {
-      *o = c;
-      o += step.copy;
+      *out = c;
+      out += s.copy;
     } else {
-      o[0] = c;
-      o[1] = b >= 0x80 ? '\x0B' : '\0';
-      o += step.copy * 2;
+      out[0] = c;
+      out[1] = b >= 0x80 ? '\x0B' : '\0';
+      out += s.copy * 2;
+    }
+  };
+  auto flush = [&](uint32_t state, char* out) {
+    const Step& last = flush_[state / classes_];
+    const size_t n = static_cast<size_t>(last.length) << kShift;
+    std::memcpy(out, pool + (static_cast<size_t>(last.offset) << kShift), n);
+    return out + n;
+  };
+
+  const char* const text = line.data();
+  const size_t size = line.size();
+  // Each step waits for the state the step before chose. A line is cut in two after a
+  // byte that always leads back to the start (a space, say), and both halves are run
+  // side by side, so that two steps are under way at a time; the second half is written
+  // further on and moved into place after.
+  size_t cut = size;
+  if (size >= kCutFrom) {
+    for (size_t k = size / 2; k + 1 < size; ++k) {
+      if (restarts_[static_cast<unsigned char>(text[k])]) {
+        cut = k + 1;
+        break;
+      }
     }
   }
-  const Step& last = flush_[state / classes_];
-  const size_t n = static_cast<size_t>(last.length) << kShift;
-  std::memcpy(o, pool + (static_cast<size_t>(last.offset) << kShift), n);
-  return o + n;
+  uint32_t first = 0;
+  if (cut == size) {
+    for (size_t k = 0; k < size; ++k) step(first, o, text[k]);
+    return flush(first, o);
+  }
+  char* const secondStart = o + ((cut * maxStep_) << kShift) + kSlack;
+  char* o2 = secondStart;
+  uint32_t second = 0;
+  const size_t both = std::min(cut, size - cut);
+  for (size_t k = 0; k < both; ++k) {
+    step(first, o, text[k]);
+    step(second, o2, text[cut + k]);
+  }
+  for (size_t k = both; k < cut; ++k) step(first, o, text[k]);
+  for (size_t k = cut + both; k < size; ++k) step(second, o2, text[k]);
+  // The first half ends in the start state, which writes nothing at the end of a line.
+  o2 = flush(second, o2);
+  std::memmove(o, secondStart, static_cast<size_t>(o2 - secondStart));
+  return o + (o2 - secondStart);
 }
 
-template char* LineMachine::RunAs<LineMachine::Form::kBytes>(std::string_view, bool, char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kUtf16>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 8>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 8>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 16>(std::string_view, bool, char*) const;
 
 }  // namespace tavel

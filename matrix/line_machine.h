@@ -5,6 +5,7 @@
 // branching on the text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,20 +38,25 @@ class LineMachine {
   enum class Form { kBytes = 0, kUtf16 = 1 };
 
   // The passes chained, the first applied first. Nothing when the machine would need more
-  // than `maxStates` states or `maxEntries` table entries (matrices with many long, shared
-  // prefixes); the caller then runs the passes another way.
+  // than `maxStates` states or `maxEntries` table entries (never more than 65536;
+  // matrices with many long, shared prefixes); the caller then runs the passes another way.
   static std::optional<LineMachine> Compile(std::span<const RewritePass> passes,
                                             size_t maxStates, size_t maxEntries);
 
   // Room that Run may use for a line of `size` bytes.
   size_t Bound(size_t size, Form form) const {
-    return ((size * maxStep_ + maxFlush_) << static_cast<int>(form)) + kSlack;
+    return ((size * maxStep_ + maxFlush_) << static_cast<int>(form)) + 2 * kSlack;
   }
   // Converts one whole line into `out`, which has Bound() bytes of room; with commaFix,
   // every '>' written becomes ','. Returns the end of what was written.
   char* Run(std::string_view line, bool commaFix, Form form, char* out) const {
-    return form == Form::kBytes ? RunAs<Form::kBytes>(line, commaFix, out)
-                                : RunAs<Form::kUtf16>(line, commaFix, out);
+    const size_t longest = maxStep_ << static_cast<int>(form);
+    if (form == Form::kBytes) {
+      return longest <= 8 ? RunAs<Form::kBytes, 8>(line, commaFix, out)
+                          : RunAs<Form::kBytes, kBlock>(line, commaFix, out);
+    }
+    return longest <= 8 ? RunAs<Form::kUtf16, 8>(line, commaFix, out)
+                        : RunAs<Form::kUtf16, kBlock>(line, commaFix, out);
   }
 
   size_t states() const { return states_; }
@@ -60,26 +66,35 @@ class LineMachine {
   // Bytes past an output that a step may overwrite (it copies fixed blocks).
   static constexpr size_t kBlock = 16;
   static constexpr size_t kSlack = 2 * kBlock;
+  // Lines from this long are run as two halves side by side.
+  static constexpr size_t kCutFrom = 24;
 
-  // What one byte read in one state writes: pool text, then, when `copy`, the byte itself.
+  // What one byte read in one state writes: `length` bytes of pool text from `offset`,
+  // then, when `copy`, the byte itself.
   struct Step {
     uint32_t offset = 0;
     uint16_t length = 0;
     uint16_t copy = 0;
   };
+  static constexpr size_t kMaxPool = size_t{1} << 24;
+  static constexpr size_t kMaxText = UINT16_MAX;
 
-  template <Form F>
+  // `kMove`: the bytes a step moves at once (when every step writes at most that many,
+  // nothing else is checked).
+  template <Form F, size_t kMove>
   char* RunAs(std::string_view line, bool commaFix, char* out) const;
 
   size_t states_ = 0;
   size_t classes_ = 0;
   std::vector<uint8_t> classOf_;  // 256: the column of each byte
-  // Per state and column (state * classes + column): the next state, times classes.
-  std::vector<uint32_t> next_;
+  // Per state and column (entry state * classes + column): the next state, as its first
+  // entry, and the step. Apart, so that the table each step waits for stays small.
+  std::vector<uint16_t> next_;
   std::vector<Step> steps_;
   std::vector<Step> flush_;  // per state: what the end of the line writes
   // The texts steps point into, as bytes and as UTF-16, each plain and with '>' as ','.
   std::string pool_[2][2];
+  std::array<bool, 256> restarts_{};  // bytes after which every state is the start
   size_t maxStep_ = 0;
   size_t maxFlush_ = 0;
 };

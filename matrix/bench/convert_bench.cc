@@ -111,15 +111,12 @@ void BM_UnicodeToTscii17(benchmark::State& state) {
     tavel::AppendLowBytesAsUnicode(low, utf16);
   });
   tavel::LineConverter converter(unicode, tscii);
-  std::string line_out, file;
+  std::string file;
   file.reserve(Text().size() * 2);
   for (auto _ : state) {
     file.clear();
     const std::optional<std::string> one_byte = tavel::Utf16ToLowBytes(utf16);
-    Lines(*one_byte, [&](std::string_view line) {
-      converter.ConvertLine(line, false, false, line_out);
-      file += line_out;
-    });
+    Lines(*one_byte, [&](std::string_view line) { converter.AppendLine(line, false, false, file); });
     benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf16.size()));
