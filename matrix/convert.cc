@@ -96,9 +96,8 @@ LineConverter::LineConverter(const MTX& source, const MTX& target)
   }
 }
 
-void LineConverter::SetMachineLimits(size_t maxStates, size_t maxEntries) {
-  maxStates_ = maxStates;
-  maxEntries_ = maxEntries;
+void LineConverter::SetMachinePolicy(const MachinePolicy& policy) {
+  policy_ = policy;
   for (int k = 0; k < 2; ++k) {
     machines_[k].reset();
     tried_[k] = false;
@@ -107,7 +106,7 @@ void LineConverter::SetMachineLimits(size_t maxStates, size_t maxEntries) {
 
 const LineMachine* LineConverter::Machine(bool keepTags) {
   const int k = keepTags ? 1 : 0;
-  if (!tried_[k]) {
+  if (!tried_[k] && walked_ >= policy_.compileAfter) {
     tried_[k] = true;
     std::vector<RewritePass> passes;
     if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
@@ -128,7 +127,7 @@ const LineMachine* LineConverter::Machine(bool keepTags) {
                                                 static_cast<int>(n) % MTX::kMatrixColumns),
                                targetCells_[n]});
     }
-    machines_[k] = LineMachine::Compile(passes, maxStates_, maxEntries_);
+    machines_[k] = LineMachine::Compile(passes, policy_.maxStates, policy_.maxEntries);
   }
   return machines_[k] ? &*machines_[k] : nullptr;
 }
@@ -195,6 +194,7 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
 }
 
 void LineConverter::Walk(std::string_view line, bool keepTags, std::string& out) {
+  walked_ += line.size();
   std::string_view text = line;
   if (source_.maxReplaceLength > 0 && index_.HasReplacements()) {
     ApplyReplacementsTo(source_, index_, line, keepTags, work_);
@@ -246,8 +246,8 @@ void LineConverter::AppendLineAsUnicode(std::string_view line, bool keepTags, bo
                                         std::string& out) {
   const LineMachine* machine = path_ == Path::kMatrix ? Machine(keepTags) : nullptr;
   if (machine == nullptr) {
-    ConvertLine(line, keepTags, commaFix, work_);
-    AppendLowBytesAsUnicode(work_, out);
+    ConvertLine(line, keepTags, commaFix, lineOut_);
+    AppendLowBytesAsUnicode(lineOut_, out);
     return;
   }
   const size_t bound = machine->Bound(line.size(), LineMachine::Form::kUtf16);
@@ -274,8 +274,8 @@ std::string LineConverter::ConvertLine(std::string_view line, bool keepTags, boo
   return out;
 }
 
-std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line,
-                        bool keepTags, bool commaFix) {
+std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line, bool keepTags,
+                        bool commaFix) {
   LineConverter converter(source, target);
   return converter.ConvertLine(line, keepTags, commaFix);
 }

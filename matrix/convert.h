@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "matrix/line_machine.h"
 #include "matrix/mtx.h"
@@ -18,11 +18,12 @@
 namespace tavel {
 
 // A conversion between two matrices, prepared once and then used for any number of lines.
-// The replacement and letter passes are compiled into a LineMachine (once for each value
-// of keepTags, on first use); a matrix too large for one is served by walking its prefix
-// indexes instead, with the same results. It keeps copies of what it needs, so the
-// matrices may change or go away afterwards. Not for use by two threads at once (it
-// reuses a work buffer).
+// Lines are converted by walking the source's prefix indexes until the converter has seen
+// enough text to pay for compiling its replacement and letter passes into a LineMachine
+// (once for each value of keepTags), which is several times faster; a matrix too large for
+// a machine stays with the walk. Both give the same results. It keeps copies of what it
+// needs, so the matrices may change or go away afterwards. Not for use by two threads at
+// once (it reuses work buffers).
 class LineConverter {
  public:
   LineConverter(const MTX& source, const MTX& target);
@@ -36,19 +37,21 @@ class LineConverter {
   void AppendLine(std::string_view line, bool keepTags, bool commaFix, std::string& out);
   // The same line appended to a UTF-16 file's bytes: what AppendLowBytesAsUnicode does with
   // ConvertLine's result, in one pass.
-  void AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix,
-                           std::string& out);
+  void AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix, std::string& out);
 
   enum class Path { kTavelToTscii17, kTscii16ToTscii17, kMatrix };
   Path path() const { return path_; }
-  // Whether lines with this keepTags run on a compiled machine (false: the index walk).
+  // When lines go through a compiled machine. Compiling takes about as long as walking
+  // half a megabyte, so a converter walks that much first; and it gives up on matrices
+  // that would need too large a machine.
+  struct MachinePolicy {
+    size_t compileAfter = size_t{512} << 10;  // bytes walked before compiling
+    size_t maxStates = 4096;
+    size_t maxEntries = size_t{1} << 16;
+  };
+  void SetMachinePolicy(const MachinePolicy& policy);
+  // Whether lines with this keepTags now run on a compiled machine.
   bool Compiled(bool keepTags);
-
-  // Limits on a compiled machine; past them the converter walks the indexes. Tests lower
-  // them to reach the walk with small matrices.
-  static constexpr size_t kMaxMachineStates = 4096;
-  static constexpr size_t kMaxMachineEntries = size_t{1} << 16;
-  void SetMachineLimits(size_t maxStates, size_t maxEntries);
 
  private:
   void Direct(std::string_view line, std::string& out) const;
@@ -60,19 +63,20 @@ class LineConverter {
   Path path_;
   MTX source_;  // the replacement table and the lengths
   MatrixIndex index_;
-  std::vector<std::string> targetCells_;  // by cell number, row * 13 + column
+  std::vector<std::string> targetCells_;    // by cell number, row * 13 + column
   std::optional<LineMachine> machines_[2];  // by keepTags
   bool tried_[2] = {false, false};
-  size_t maxStates_ = kMaxMachineStates;
-  size_t maxEntries_ = kMaxMachineEntries;
-  std::string work_;
-  std::vector<char> buffer_;
+  MachinePolicy policy_;
+  size_t walked_ = 0;         // bytes of input converted by the walk
+  std::string work_;          // the walk's line after the replacements
+  std::string lineOut_;       // a walked line on its way to UTF-16
+  std::vector<char> buffer_;  // a machine's output
 };
 
 // One line with two matrices; builds the lookups on every call, so a caller converting
 // many lines keeps a LineConverter instead.
-std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line,
-                        bool keepTags, bool commaFix);
+std::string ConvertLine(const MTX& source, const MTX& target, std::string_view line, bool keepTags,
+                        bool commaFix);
 
 // The one-byte form of UTF-16 text: after the byte-order mark (FF FE or FE FF), the low
 // byte of every 16-bit unit. Nothing when the text does not begin with a byte-order mark.
@@ -87,7 +91,9 @@ class TemporaryFile {
  public:
   TemporaryFile() = default;
   explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+    other.path_.clear();
+  }
   TemporaryFile& operator=(TemporaryFile&& other) noexcept;
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -15,7 +15,8 @@ namespace {
 struct Pass {
   explicit Pass(const RewritePass& rewrite) : spec(rewrite) {
     for (size_t id = 0; id < spec.rules.size(); ++id) {
-      if (spec.rules[id].key.size() <= spec.window) keys.Add(spec.rules[id].key, static_cast<int>(id));
+      if (spec.rules[id].key.size() <= spec.window)
+        keys.Add(spec.rules[id].key, static_cast<int>(id));
     }
     keys.Finish();
   }
@@ -118,12 +119,29 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     uint32_t text;
     bool copy;
   };
+  // Bytes in no key that are neither '<' nor '>' act alike everywhere (each settles what is
+  // pending and passes itself on), so one of them is followed for all.
+  std::array<bool, 256> plain;
+  plain.fill(true);
+  plain['<'] = plain['>'] = false;
+  for (const Pass& pass : passes) {
+    for (const RewritePass::Rule& rule : pass.spec.rules) {
+      if (rule.key.size() > pass.spec.window) continue;
+      for (const char c : rule.key) plain[static_cast<unsigned char>(c)] = false;
+    }
+  }
+  const int firstPlain =
+      static_cast<int>(std::find(plain.begin(), plain.end(), true) - plain.begin());
   std::vector<Raw> raw;  // state * 256 + byte
   std::vector<uint32_t> flushText;
   std::string io, scratch;
   for (size_t s = 0; s < states.size(); ++s) {
     if (states.size() > maxStates) return std::nullopt;
     for (int b = 0; b < 256; ++b) {
+      if (plain[static_cast<size_t>(b)] && b != firstPlain) {
+        raw.push_back(raw[s * 256 + static_cast<size_t>(firstPlain)]);
+        continue;
+      }
       std::vector<PassState> after = states[s];
       io.assign(1, static_cast<char>(b));
       Feed(passes, after, false, io, scratch);
@@ -156,12 +174,14 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
       const Raw& r = raw[s * 256 + static_cast<size_t>(b)];
       signature.push_back((uint64_t{r.next} << 33) | (uint64_t{r.text} << 1) | (r.copy ? 1 : 0));
     }
-    auto [it, added] = columns.emplace(std::move(signature), static_cast<uint8_t>(representative.size()));
+    auto [it, added] =
+        columns.emplace(std::move(signature), static_cast<uint8_t>(representative.size()));
     if (added) representative.push_back(b);
     m.classOf_[static_cast<size_t>(b)] = it->second;
   }
   m.classes_ = representative.size();
-  if (m.states_ * m.classes_ > std::min<size_t>(maxEntries, size_t{UINT16_MAX} + 1)) return std::nullopt;
+  if (m.states_ * m.classes_ > std::min<size_t>(maxEntries, size_t{UINT16_MAX} + 1))
+    return std::nullopt;
 
   // The texts, packed, in the four forms.
   std::vector<uint32_t> offset(texts.size());
@@ -188,8 +208,8 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
       const Raw& r = raw[s * 256 + static_cast<size_t>(representative[column])];
       const size_t entry = s * m.classes_ + column;
       m.next_[entry] = static_cast<uint16_t>(r.next * m.classes_);
-      m.steps_[entry] = Step{offset[r.text],
-                             static_cast<uint16_t>(texts[r.text].size()), static_cast<uint16_t>(r.copy ? 1 : 0)};
+      m.steps_[entry] = Step{offset[r.text], static_cast<uint16_t>(texts[r.text].size()),
+                             static_cast<uint16_t>(r.copy ? 1 : 0)};
       m.maxStep_ = std::max<size_t>(m.maxStep_, texts[r.text].size() + (r.copy ? 1 : 0));
     }
     const uint32_t t = flushText[s];
@@ -199,7 +219,8 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   // Bytes after which every state is back at the start.
   for (int b = 0; b < 256; ++b) {
     bool restarts = true;
-    for (size_t s = 0; s < m.states_ && restarts; ++s) restarts = raw[s * 256 + static_cast<size_t>(b)].next == 0;
+    for (size_t s = 0; s < m.states_ && restarts; ++s)
+      restarts = raw[s * 256 + static_cast<size_t>(b)].next == 0;
     m.restarts_[static_cast<size_t>(b)] = restarts;
   }
   return m;
@@ -224,7 +245,8 @@ char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
     // Most steps write a few bytes: one fixed-size move, the bytes past the text being
     // overwritten by what follows.
     std::memcpy(out, from, kMove);
-    if (longSteps && n > kMove) [[unlikely]] std::memcpy(out, from, n);
+    if (longSteps && n > kMove) [[unlikely]]
+      std::memcpy(out, from, n);
     out += n;
     if constexpr (F == Form::kBytes) {
       *out = c;
@@ -278,9 +300,13 @@ char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
   return o + (o2 - secondStart);
 }
 
-template char* LineMachine::RunAs<LineMachine::Form::kBytes, 8>(std::string_view, bool, char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16>(std::string_view, bool, char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 8>(std::string_view, bool, char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 16>(std::string_view, bool, char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 8>(std::string_view, bool,
+                                                                char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16>(std::string_view, bool,
+                                                                 char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 8>(std::string_view, bool,
+                                                                char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 16>(std::string_view, bool,
+                                                                 char*) const;
 
 }  // namespace tavel

@@ -40,8 +40,8 @@ class LineMachine {
   // The passes chained, the first applied first. Nothing when the machine would need more
   // than `maxStates` states or `maxEntries` table entries (never more than 65536;
   // matrices with many long, shared prefixes); the caller then runs the passes another way.
-  static std::optional<LineMachine> Compile(std::span<const RewritePass> passes,
-                                            size_t maxStates, size_t maxEntries);
+  static std::optional<LineMachine> Compile(std::span<const RewritePass> passes, size_t maxStates,
+                                            size_t maxEntries);
 
   // Room that Run may use for a line of `size` bytes.
   size_t Bound(size_t size, Form form) const {

@@ -1,5 +1,6 @@
-// Converts a line between two matrices built from the input: the first bytes choose the
-// options and fill cells and replacement rows, the rest is the line.
+// Converts a line between two matrices built from the input (the first bytes choose the
+// options and fill cells and replacement rows, the rest is the line) through a compiled
+// machine and by walking the indexes, and checks that both agree in both output forms.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -54,11 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   target.encodingName = (flags & 4) ? "TSCII 1.7 Tamil" : "Default Roman";
   Fill(in, source);
   Fill(in, target);
-  tavel::LineConverter converter(source, target);
+  // The compiled machine and the index walk must agree, in both output forms.
+  tavel::LineConverter compiled(source, target), walked(source, target);
+  compiled.SetMachinePolicy({.compileAfter = 0});
+  walked.SetMachinePolicy({.compileAfter = SIZE_MAX});
   const std::string_view line = in.Rest();
-  const std::string out = converter.ConvertLine(line, (flags & 8) != 0, (flags & 16) != 0);
+  const bool keepTags = (flags & 8) != 0, commaFix = (flags & 16) != 0;
+  const std::string out = walked.ConvertLine(line, keepTags, commaFix);
+  if (compiled.ConvertLine(line, keepTags, commaFix) != out) std::abort();
+  std::string unicode, expected;
+  compiled.AppendLineAsUnicode(line, keepTags, commaFix, unicode);
+  tavel::AppendLowBytesAsUnicode(out, expected);
+  if (unicode != expected) std::abort();
   // A letter's target is at most 49 bytes (6 here), a replacement at most 8 per byte.
   if (out.size() > line.size() * 8 * 8 + 8) std::abort();
-  tavel::LowBytesToUnicode(out);
   return 0;
 }

@@ -1,11 +1,11 @@
 #include "matrix/convert.h"
-#include "matrix/tests/hex.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
+#include "matrix/tests/hex.h"
 #include "tavel/files.h"
 
 namespace tavel {
@@ -13,6 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr LineConverter::MachinePolicy kAlwaysCompile{.compileAfter = 0};
+constexpr LineConverter::MachinePolicy kNeverCompile{.compileAfter = SIZE_MAX};
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -26,6 +28,18 @@ MTX Named(const char* name) {
   return m;
 }
 
+// Converts through a compiled machine and by walking the indexes; both must agree.
+std::string Convert(const MTX& source, const MTX& target, std::string_view line, bool keepTags,
+                    bool commaFix) {
+  LineConverter compiled(source, target), walked(source, target);
+  compiled.SetMachinePolicy(kAlwaysCompile);
+  walked.SetMachinePolicy(kNeverCompile);
+  const std::string out = walked.ConvertLine(line, keepTags, commaFix);
+  EXPECT_TRUE(compiled.Compiled(keepTags));
+  EXPECT_EQ(Hex(compiled.ConvertLine(line, keepTags, commaFix)), Hex(out)) << Hex(line);
+  return out;
+}
+
 TEST(ConvertLine, TavelToTscii17TakesTheDirectTables) {
   const MTX tavel = Named("Tavel Tamil");
   const MTX tscii = Named("TSCII 1.7 Tamil");
@@ -35,18 +49,18 @@ TEST(ConvertLine, TavelToTscii17TakesTheDirectTables) {
     std::string in, out;
   };
   const Case cases[] = {
-      {Bytes({0x8A, 0xE3}), Bytes({0xB6})},                // au vowel
-      {Bytes({0x8A, 0x8D}), Bytes({0xB4, 0xB8})},          // o vowel, then the next letter
-      {Bytes({0x8A}), Bytes({0xB4})},                      // at the end of the line
-      {Bytes({0xE3}), Bytes({0xC7})},                      // F1 before F2
-      {Bytes({0xA3}), Bytes({0xBB})},                      // F1 before F3, F4 and F5
-      {Bytes({0x9A}), Bytes({0xB9})},                      // F1 before the two F2 entries
+      {Bytes({0x8A, 0xE3}), Bytes({0xB6})},                    // au vowel
+      {Bytes({0x8A, 0x8D}), Bytes({0xB4, 0xB8})},              // o vowel, then the next letter
+      {Bytes({0x8A}), Bytes({0xB4})},                          // at the end of the line
+      {Bytes({0xE3}), Bytes({0xC7})},                          // F1 before F2
+      {Bytes({0xA3}), Bytes({0xBB})},                          // F1 before F3, F4 and F5
+      {Bytes({0x9A}), Bytes({0xB9})},                          // F1 before the two F2 entries
       {Bytes({0x81, 0xFE, 0xA7}), Bytes({0xAB, 0xA7, 0xCB})},  // F2, last entries included
       {Bytes({0x8E, 0x8F}), Bytes({0xB8, 0xA2, 0xB8, 0xA3})},  // F3, F4
-      {Bytes({0xB3, 0x96, 0xB3}), Bytes({0xE0, 0xD0})},    // F5 with and without 96
+      {Bytes({0xB3, 0x96, 0xB3}), Bytes({0xE0, 0xD0})},        // F5 with and without 96
       {Bytes({0xF1, 0x96, 0xF1, 0x41}), Bytes({0xEB, 0xDB, 0x41})},
       {Bytes({0xEC, 0x96, 0xEC, 0x41}), Bytes({0xEA, 0xDA, 0x41})},  // RRuu, RRu
-      {"<b>a, b>\n", "<b>a, b>\n"},                        // no tags, no comma fix here
+      {"<b>a, b>\n", "<b>a, b>\n"},                                  // no tags, no comma fix here
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(converter.ConvertLine(c.in, true, true)), Hex(c.out)) << Hex(c.in);
@@ -99,26 +113,26 @@ TEST(ConvertLine, MatrixPathMapsLetterByLetter) {
       {"comma fix", true, true, "<b>k>", "<b,\xB8,"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(ConvertLine(p.source, p.target, c.in, c.keepTags, c.commaFix)), Hex(c.out))
-        << c.what;
+    EXPECT_EQ(Hex(Convert(p.source, p.target, c.in, c.keepTags, c.commaFix)), Hex(c.out)) << c.what;
   }
 }
 
 TEST(ConvertLine, WindowLimitsTheCellsThatMatch) {
   Pair p;
   p.source.maxCellLength = 1;  // "kA" and "ki" can no longer match
-  EXPECT_EQ(Hex(ConvertLine(p.source, p.target, "kA", false, false)), Hex("\xB8" "A"));
+  EXPECT_EQ(Hex(Convert(p.source, p.target, "kA", false, false)), Hex("\xB8"
+                                                                      "A"));
   // A matrix whose lengths were never computed passes the text through rather than
   // losing it.
   p.source.maxCellLength = 0;
-  EXPECT_EQ(ConvertLine(p.source, p.target, "kA ki\n", false, false), "kA ki\n");
+  EXPECT_EQ(Convert(p.source, p.target, "kA ki\n", false, false), "kA ki\n");
 }
 
 TEST(ConvertLine, ReplacementsRunBeforeTheLetters) {
   Pair p;
   p.source.maxReplaceLength = 2;
   p.source.replacement[0] = {"kI", "ki"};  // an alternative spelling
-  EXPECT_EQ(Hex(ConvertLine(p.source, p.target, "kIk", false, false)), Hex("\xB8\xA2\xB8"));
+  EXPECT_EQ(Hex(Convert(p.source, p.target, "kIk", false, false)), Hex("\xB8\xA2\xB8"));
   // The converter keeps its own copy: changing the matrix later changes nothing.
   LineConverter converter(p.source, p.target);
   p.source.replacement[0] = {"kI", "g"};
@@ -129,7 +143,7 @@ TEST(ConvertLine, LongOutputIsNeverCut) {
   Pair p;
   p.target.matrix[1][0] = std::string(49, 'x');
   const std::string line(4998, 'k');
-  EXPECT_EQ(ConvertLine(p.source, p.target, line, false, false).size(), 4998u * 49u);
+  EXPECT_EQ(Convert(p.source, p.target, line, false, false).size(), 4998u * 49u);
 }
 
 // The definition of the result: the row-by-row search, written as plainly as possible.
@@ -206,12 +220,12 @@ struct PlainSearch {
   }
 };
 
-// Random texts over a few bytes, so that cells, replacement rows and lines share prefixes
-// and collide often.
+// Random texts over a few bytes (line breaks included, which the UTF-16 form spells out),
+// so that cells, replacement rows and lines share prefixes and collide often.
 std::string RandomText(std::mt19937& random, int maxLength) {
-  static const char alphabet[] = {'a', 'b', 'c', '<', '>', ' ', '\x80', '\xFF'};
+  static const char alphabet[] = {'a', 'b', 'c', '<', '>', ' ', '\x80', '\xFF', '\r', '\n'};
   std::string s(std::uniform_int_distribution<int>(0, maxLength)(random), ' ');
-  for (char& c : s) c = alphabet[std::uniform_int_distribution<int>(0, 7)(random)];
+  for (char& c : s) c = alphabet[std::uniform_int_distribution<int>(0, 9)(random)];
   return s;
 }
 
@@ -233,26 +247,38 @@ MTX RandomMatrix(std::mt19937& random) {
   return m;
 }
 
-TEST(ConvertLine, IndexGivesExactlyWhatThePlainSearchGives) {
+TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
+  // Converters that compile at once, never, after a few lines, or give up on the machine.
+  const LineConverter::MachinePolicy policies[] = {
+      kAlwaysCompile, kNeverCompile, {.compileAfter = 60}, {.compileAfter = 0, .maxStates = 3}};
   std::mt19937 random(20261212);
   for (int round = 0; round < 600; ++round) {
     const MTX source = RandomMatrix(random);
     const MTX target = RandomMatrix(random);
     LineConverter converter(source, target);
+    converter.SetMachinePolicy(policies[round % 4]);
     for (int line = 0; line < 12; ++line) {
-      const std::string text = RandomText(random, 40);
+      // Long lines too, which a machine runs as two halves.
+      const std::string text = RandomText(random, line < 8 ? 40 : 120);
       const bool keepTags = (line & 1) != 0;
       const bool commaFix = (line & 2) != 0;
-      ASSERT_EQ(Hex(converter.ConvertLine(text, keepTags, commaFix)),
-                Hex(PlainSearch::Convert(source, target, text, keepTags, commaFix)))
+      const std::string plain = PlainSearch::Convert(source, target, text, keepTags, commaFix);
+      ASSERT_EQ(Hex(converter.ConvertLine(text, keepTags, commaFix)), Hex(plain))
           << "round " << round << " line " << Hex(text);
+      std::string file = "\xFF\xFE", expected = file;
+      converter.AppendLineAsUnicode(text, keepTags, commaFix, file);
+      AppendLowBytesAsUnicode(plain, expected);
+      ASSERT_EQ(Hex(file), Hex(expected)) << "round " << round << " line " << Hex(text);
+      std::string appended = "x";
+      converter.AppendLine(text, keepTags, commaFix, appended);
+      ASSERT_EQ(appended, "x" + plain);
 
       const CellMatch fast = source.FindCell(text.substr(0, 6));
-      const CellMatch plain = PlainSearch::Find(source, text.substr(0, 6));
-      ASSERT_EQ(fast.length, plain.length);
-      if (plain.length > 0) {
-        ASSERT_EQ(fast.row, plain.row);
-        ASSERT_EQ(fast.column, plain.column);
+      const CellMatch slow = PlainSearch::Find(source, text.substr(0, 6));
+      ASSERT_EQ(fast.length, slow.length);
+      if (slow.length > 0) {
+        ASSERT_EQ(fast.row, slow.row);
+        ASSERT_EQ(fast.column, slow.column);
       }
       std::string a = text, b = text;
       source.ApplyReplacements(a, keepTags);
@@ -268,6 +294,16 @@ TEST(UnicodeForms, ByteOrderMarkDecidesWhichByteIsKept) {
   EXPECT_EQ(Hex(*Utf16ToLowBytes(le)), "95 BE 0A");
   EXPECT_EQ(Utf16ToLowBytes(be), Utf16ToLowBytes(le));
   EXPECT_EQ(Hex(*Utf16ToLowBytes(le + "\x41")), "95 BE 0A");  // odd byte at the end
+  // Long texts go sixteen units at a time, then one by one.
+  std::string longLe = "\xFF\xFE", longBe = "\xFE\xFF", low;
+  for (int i = 0; i < 37; ++i) {
+    const char b = static_cast<char>(0x80 + i * 3);
+    longLe += {b, '\x0B'};
+    longBe += {'\x0B', b};
+    low += b;
+  }
+  EXPECT_EQ(Hex(*Utf16ToLowBytes(longLe)), Hex(low));
+  EXPECT_EQ(Hex(*Utf16ToLowBytes(longBe)), Hex(low));
   EXPECT_FALSE(Utf16ToLowBytes("\x95\x0B").has_value());
   EXPECT_FALSE(Utf16ToLowBytes("").has_value());
 }

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 fs::path SourceFolder() { return fs::path(std::getenv("TAVEL_SOURCE_DIR")) / "data" / "matrices"; }
 
 const MTX& Shipped(const std::string& file) {
@@ -54,12 +53,16 @@ TEST(MatrixFiles, CommittedFilesAreWhatTheGeneratorWrites) {
 }
 
 TEST(MatrixFiles, NamesAreTheOnesTheConvertersLookFor) {
-  const std::pair<const char*, const char*> names[] = {
-      {"roman.mtx", "Default Roman"},          {"tavel_tamil.mtx", "Tavel Tamil"},
-      {"tscii17_tamil.mtx", "TSCII 1.7 Tamil"}, {"tscii16_tamil.mtx", "TSCII 1.6 Tamil"},
-      {"q6_tamil.mtx", "Quorel 6 & 7 Tamil"},   {"TAB_Tamil.mtx", "TAB"},
-      {"Unicode_s.mtx", "Unicode_Tamil"},       {"kanian.mtx", "Kanian"},
-      {"TAM_Tamil.mtx", "TAM"},                 {"tavel_roman.mtx", "Roman"}};
+  const std::pair<const char*, const char*> names[] = {{"roman.mtx", "Default Roman"},
+                                                       {"tavel_tamil.mtx", "Tavel Tamil"},
+                                                       {"tscii17_tamil.mtx", "TSCII 1.7 Tamil"},
+                                                       {"tscii16_tamil.mtx", "TSCII 1.6 Tamil"},
+                                                       {"q6_tamil.mtx", "Quorel 6 & 7 Tamil"},
+                                                       {"TAB_Tamil.mtx", "TAB"},
+                                                       {"Unicode_s.mtx", "Unicode_Tamil"},
+                                                       {"kanian.mtx", "Kanian"},
+                                                       {"TAM_Tamil.mtx", "TAM"},
+                                                       {"tavel_roman.mtx", "Roman"}};
   for (const auto& [file, name] : names) {
     EXPECT_NE(Shipped(file).encodingName.find(name), std::string::npos) << file;
   }
@@ -99,38 +102,50 @@ bool ThroughTavelToTscii(const std::string& from, const std::string& to, int row
          ((row == 2 || row == 4) && (column == 4 || column == 5));
 }
 
-// Each letter of one matrix converted to another and back comes back unchanged.
+// Each letter of one matrix converted to another and back comes back unchanged, through
+// compiled machines (which every pair of shipped matrices gets) and by walking the indexes.
 TEST(MatrixFiles, EveryLetterRoundTrips) {
   const char* files[] = {"tavel_tamil.mtx", "tscii17_tamil.mtx", "TAB_Tamil.mtx",
                          "TAM_Tamil.mtx",   "Unicode_s.mtx",     "tavel_roman.mtx",
                          "q6_tamil.mtx",    "kanian.mtx",        "tscii16_tamil.mtx"};
-  for (const std::string from : files) {
-    for (const std::string to : files) {
-      if (from == to) continue;
-      const MTX& a = Shipped(from);
-      const MTX& b = Shipped(to);
-      LineConverter there(a, b), back(b, a);
-      std::string line;
-      for (int row = 0; row < MTX::kMatrixRows; ++row) {
-        for (int column = 0; column < MTX::kMatrixColumns; ++column) {
-          const std::string& letter = a.CellText(row, column);
-          if (letter.empty() || letter == a.undefinedTag) continue;
-          const std::string converted = there.ConvertLine(letter, false, false);
-          const std::string returned = back.ConvertLine(converted, false, false);
-          if (ThroughTavelToTscii(from, to, row, column)) {
-            // Still the same letter: reading it once more gives the Tavel spelling again.
-            EXPECT_EQ(Hex(there.ConvertLine(returned, false, false)), Hex(converted));
-            continue;
+  for (const size_t compileAfter : {size_t{0}, SIZE_MAX}) {
+    for (const std::string from : files) {
+      for (const std::string to : files) {
+        if (from == to) continue;
+        const MTX& a = Shipped(from);
+        const MTX& b = Shipped(to);
+        LineConverter there(a, b), back(b, a);
+        there.SetMachinePolicy({.compileAfter = compileAfter});
+        back.SetMachinePolicy({.compileAfter = compileAfter});
+        if (compileAfter == 0) {
+          for (LineConverter* c : {&there, &back}) {
+            const bool matrixPath = c->path() == LineConverter::Path::kMatrix;
+            EXPECT_EQ(c->Compiled(false), matrixPath) << from << " -> " << to;
+            EXPECT_EQ(c->Compiled(true), matrixPath) << from << " -> " << to;
           }
-          EXPECT_EQ(Hex(returned), Hex(letter))
-              << from << " -> " << to << " row " << row << " column " << column << " via "
-              << Hex(converted);
-          line += letter + " ";
         }
+        std::string line;
+        for (int row = 0; row < MTX::kMatrixRows; ++row) {
+          for (int column = 0; column < MTX::kMatrixColumns; ++column) {
+            const std::string& letter = a.CellText(row, column);
+            if (letter.empty() || letter == a.undefinedTag) continue;
+            const std::string converted = there.ConvertLine(letter, false, false);
+            const std::string returned = back.ConvertLine(converted, false, false);
+            if (ThroughTavelToTscii(from, to, row, column)) {
+              // Still the same letter: reading it once more gives the Tavel spelling again.
+              EXPECT_EQ(Hex(there.ConvertLine(returned, false, false)), Hex(converted));
+              continue;
+            }
+            EXPECT_EQ(Hex(returned), Hex(letter))
+                << from << " -> " << to << " row " << row << " column " << column << " via "
+                << Hex(converted);
+            line += letter + " ";
+          }
+        }
+        // Whole lines too: letters separated by spaces do not run into each other.
+        EXPECT_EQ(back.ConvertLine(there.ConvertLine(line, false, false), false, false), line)
+            << from << " -> " << to;
       }
-      // Whole lines too: letters separated by spaces do not run into each other.
-      EXPECT_EQ(back.ConvertLine(there.ConvertLine(line, false, false), false, false), line)
-          << from << " -> " << to;
     }
   }
 }
@@ -170,11 +185,11 @@ TEST(MatrixFiles, KanianFollowsItsGlyphClasses) {
   };
   const Case cases[] = {
       {"\x95", "\xB4"},              // ka
-      {"\x95\xCD", "\xA1"},         // k
-      {"\x95\xC1", "\xDE"},         // ku
-      {"\xAA\xC2", "\xBD\xDB"},    // puu: consonant + uu sign
-      {"\xA3\xC2", "\xE1\xDA"},    // Nuu: u-form + lengthening mark
-      {"\x9F\xBF", "\xDC"},         // Ti
+      {"\x95\xCD", "\xA1"},          // k
+      {"\x95\xC1", "\xDE"},          // ku
+      {"\xAA\xC2", "\xBD\xDB"},      // puu: consonant + uu sign
+      {"\xA3\xC2", "\xE1\xDA"},      // Nuu: u-form + lengthening mark
+      {"\x9F\xBF", "\xDC"},          // Ti
       {"\x95\xCC", "\xD7\xB4\xC4"},  // kau
       {"\xB8\xCD\xB0\xC0", "\xFB"},  // sri
       {"\x95\xCD\xB7", "\xA1\xF8"},  // ksha

@@ -340,13 +340,13 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
       decoded = std::move(*bytes);
       line = decoded;
     }
-    conv.ConvertLine(line, options.keepTags, r.commaFix, converted);
     if (utf16Target) {
-      AppendLowBytesAsUnicode(converted, out);
+      conv.AppendLineAsUnicode(line, options.keepTags, r.commaFix, out);
     } else if (r.targetIsUnicode) {
+      conv.ConvertLine(line, options.keepTags, r.commaFix, converted);
       AppendLowBytesAsUtf8(converted, out);
     } else {
-      out.append(converted);
+      conv.AppendLine(line, options.keepTags, r.commaFix, out);
     }
     if (out.size() >= LineReader::kBlock) {
       if (std::fwrite(out.data(), 1, out.size(), sink.stream) != out.size()) return fail(sink.WriteError(errno));
