@@ -190,6 +190,7 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     offset[t] = static_cast<uint32_t>(bytes.size());
     bytes += texts[t];
   }
+  if (bytes.size() > kMaxPool) return std::nullopt;
   bytes.append(kBlock, '\0');
   for (const char c : bytes) {
     m.pool_[1][0] += c;
@@ -200,7 +201,6 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     for (char& c : m.pool_[form][1]) c = c == '>' ? ',' : c;
   }
 
-  if (bytes.size() > kMaxPool) return std::nullopt;
   m.next_.resize(m.states_ * m.classes_);
   m.steps_.resize(m.states_ * m.classes_);
   for (size_t s = 0; s < m.states_; ++s) {

@@ -59,9 +59,6 @@ class LineMachine {
                         : RunAs<Form::kUtf16, kBlock>(line, commaFix, out);
   }
 
-  size_t states() const { return states_; }
-  size_t classes() const { return classes_; }
-
  private:
   // Bytes past an output that a step may overwrite (it copies fixed blocks).
   static constexpr size_t kBlock = 16;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Converts one TSCII 1.7 sample file with the system's iconv and with the matrix
-# converter, and prints both throughputs side by side (MB/s of input).
+# converter, and prints the throughputs side by side (MB/s of input): ours in both
+# directions against `iconv -f TSCII -t UTF-8`, and against iconv going the same way
+# (TSCII to UTF-16LE, UTF-16LE to TSCII).
 #   bash matrix/bench/iconv_compare.sh [build folder, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -41,16 +43,20 @@ bench_rate() {
     python3 -c 'import json,sys; r=[b["bytes_per_second"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type")=="iteration"]; print("%.1f" % (max(r)/1e6))'
 }
 
-size_mb=$(python3 -c "print('%.1f' % ($(stat -c %s "$work/sample.tscii") / 1e6))")
-echo "sample: $size_mb MB of TSCII 1.7 text"
-printf '%-30s %12s %12s %8s\n' "direction" "iconv MB/s" "tavel MB/s" "ratio"
+mb() { python3 -c "print('%.1f' % ($(stat -c %s "$1") / 1e6))"; }
+reference=$(iconv_rate TSCII UTF-8 "$work/sample.tscii")
+to_unicode=$(bench_rate BM_Tscii17ToUnicode)
+to_tscii=$(bench_rate BM_UnicodeToTscii17)
+echo "sample: $(mb "$work/sample.tscii") MB of TSCII 1.7 text, $(mb "$work/sample.utf16") MB as UTF-16;" \
+  "MB/s count the input side"
+echo "iconv -f TSCII -t UTF-8: $reference MB/s"
+echo
+ratio() { python3 -c "print('%.1fx' % ($1 / $2))"; }
+printf '%-24s %11s %14s %22s %9s\n' "direction" "tavel MB/s" "vs TSCII->UTF-8" "iconv same way MB/s" "vs that"
 row() {
-  local name=$1 ours=$2 theirs=$3
-  printf '%-30s %12s %12s %7.1fx\n' "$name" "$theirs" "$ours" \
-    "$(python3 -c "print($ours / $theirs)")"
+  local name=$1 ours=$2 same=$3
+  printf '%-24s %11s %14s %22s %9s\n' "$name" "$ours" "$(ratio "$ours" "$reference")" "$same" \
+    "$(ratio "$ours" "$same")"
 }
-row "TSCII 1.7 -> Unicode" "$(bench_rate BM_Tscii17ToUnicode)" \
-  "$(iconv_rate TSCII UTF-16LE "$work/sample.tscii")"
-row "Unicode -> TSCII 1.7" "$(bench_rate BM_UnicodeToTscii17)" \
-  "$(iconv_rate UTF-16LE TSCII "$work/sample.utf16")"
-echo "iconv -f TSCII -t UTF-8 (for reference): $(iconv_rate TSCII UTF-8 "$work/sample.tscii") MB/s"
+row "TSCII 1.7 -> Unicode" "$to_unicode" "$(iconv_rate TSCII UTF-16LE "$work/sample.tscii")"
+row "Unicode -> TSCII 1.7" "$to_tscii" "$(iconv_rate UTF-16LE TSCII "$work/sample.utf16")"
