@@ -1,8 +1,9 @@
 // Throughput of whole-file conversion between TSCII 1.7 and Unicode through the shipped
 // matrices, in the form the text file converter runs it: line by line, UTF-16 on the
 // Unicode side. The text is TAVEL_BENCH_TEXT when set (a TSCII 1.7 file), otherwise a
-// generated sample; --sample_out=PATH writes that sample and exits, so that other tools
-// can be timed on the same bytes.
+// generated sample; the Unicode side is TAVEL_BENCH_UTF16 when set (UTF-16 with its
+// byte-order mark), otherwise the text converted. --sample_out=PATH writes the sample and
+// exits, so that other tools can be timed on the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,11 +106,20 @@ void BM_UnicodeToTscii17(benchmark::State& state) {
   const tavel::MTX unicode = Load("Unicode_s.mtx");
   // The UTF-16 file the other direction writes.
   std::string utf16 = "\xFF\xFE", low;
-  tavel::LineConverter to_unicode(tscii, unicode);
-  Lines(Text(), [&](std::string_view line) {
-    to_unicode.ConvertLine(line, false, false, low);
-    tavel::AppendLowBytesAsUnicode(low, utf16);
-  });
+  if (const char* path = std::getenv("TAVEL_BENCH_UTF16")) {
+    tavel::Result<std::string> content = tavel::ReadWholeFile(path);
+    if (!content || !tavel::Utf16ToLowBytes(*content)) {
+      std::fprintf(stderr, "%s: not a UTF-16 file with a byte-order mark\n", path);
+      std::exit(1);
+    }
+    utf16 = std::move(content).value();
+  } else {
+    tavel::LineConverter to_unicode(tscii, unicode);
+    Lines(Text(), [&](std::string_view line) {
+      to_unicode.ConvertLine(line, false, false, low);
+      tavel::AppendLowBytesAsUnicode(low, utf16);
+    });
+  }
   tavel::LineConverter converter(unicode, tscii);
   std::string file;
   file.reserve(Text().size() * 2);

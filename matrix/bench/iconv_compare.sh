@@ -15,6 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bench" --sample_out="$work/sample.tscii"
 iconv -f TSCII -t UTF-16LE "$work/sample.tscii" > "$work/sample.utf16"
+# The same UTF-16 text for our side, which expects the byte-order mark a UTF-16 file has.
+{ printf '\xFF\xFE'; cat "$work/sample.utf16"; } > "$work/sample.bom.utf16"
 
 # Best of five runs of iconv, in MB/s of input per second of CPU time (the benchmark counts
 # CPU time too, so a busy machine skews neither side); -c skips what iconv has no mapping
@@ -38,7 +40,7 @@ PY
 
 # The benchmark's own figure for the same file, in MB/s of input.
 bench_rate() {
-  TAVEL_BENCH_TEXT="$work/sample.tscii" "$bench" --benchmark_filter="^$1\$" \
+  TAVEL_BENCH_TEXT="$work/sample.tscii" TAVEL_BENCH_UTF16="$work/sample.bom.utf16" "$bench" --benchmark_filter="^$1\$" \
     --benchmark_repetitions=3 --benchmark_format=json 2>/dev/null |
     python3 -c 'import json,sys; r=[b["bytes_per_second"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type")=="iteration"]; print("%.1f" % (max(r)/1e6))'
 }
@@ -47,8 +49,8 @@ mb() { python3 -c "print('%.1f' % ($(stat -c %s "$1") / 1e6))"; }
 reference=$(iconv_rate TSCII UTF-8 "$work/sample.tscii")
 to_unicode=$(bench_rate BM_Tscii17ToUnicode)
 to_tscii=$(bench_rate BM_UnicodeToTscii17)
-echo "sample: $(mb "$work/sample.tscii") MB of TSCII 1.7 text, $(mb "$work/sample.utf16") MB as UTF-16;" \
-  "MB/s count the input side"
+echo "sample: $(mb "$work/sample.tscii") MB of TSCII 1.7 text, and iconv's $(mb "$work/sample.utf16") MB" \
+  "of UTF-16 from it, which both convert back; MB/s count the input side"
 echo "iconv -f TSCII -t UTF-8: $reference MB/s"
 echo
 ratio() { python3 -c "print('%.1fx' % ($1 / $2))"; }
