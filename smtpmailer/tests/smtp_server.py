@@ -58,7 +58,8 @@ def main():
         def authenticator(server, session, envelope, mechanism, auth_data):
             ok = isinstance(auth_data, LoginPassword) and \
                 auth_data.login == user and auth_data.password == password
-            return AuthResult(success=ok, auth_data=auth_data if ok else None)
+            # handled=False: the server itself answers a refused login (535).
+            return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
         options = dict(tls_context=context, require_starttls=True, authenticator=authenticator,
                        auth_require_tls=True, auth_required=True)

@@ -217,11 +217,9 @@ TEST_F(TlsServerTest, WrongPasswordOrUntrustedCertificateDeliversNothing) {
   ASSERT_GT(server.port(), 0);
   const PreparedMail mail = PrepareMail({"amma@example.org", "", "", "s", "b"}, Sender());
 
-  // After a refused login this server and client stall until the connect timeout.
-  SmtpServer wrong = WithLogin(server.port(), "wrong-pa55word");
-  wrong.connectTimeoutSeconds = 3;
-  const Outcome refused = Send(wrong, mail);
-  EXPECT_NE(refused.last().kind, SmtpEventKind::Success);
+  // A refused login is a failure (a stall would end as ConnectionFailed at the timeout).
+  const Outcome refused = Send(WithLogin(server.port(), "wrong-pa55word"), mail);
+  EXPECT_EQ(refused.last().kind, SmtpEventKind::Failure) << refused.last().text;
   EXPECT_FALSE(Leaks(refused, "wrong-pa55word"));
 
   // Without the test's certificate the client trusts only the system's authorities.
