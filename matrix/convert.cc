@@ -268,6 +268,48 @@ void LineConverter::AppendLineAsUnicode(std::string_view line, bool keepTags, bo
   out.append(start + from, size - from);
 }
 
+namespace {
+
+// Calls `each` with every line of `text`, line feed included.
+template <typename F>
+void EachLine(std::string_view text, F&& each) {
+  while (!text.empty()) {
+    const size_t lf = text.find('\n');
+    const size_t n = lf == std::string_view::npos ? text.size() : lf + 1;
+    each(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+}
+
+}  // namespace
+
+bool LineConverter::WholeRuns(bool keepTags) {
+  switch (path_) {
+    case Path::kTavelToTscii17:  // byte by byte; a line feed is copied and looked past by none
+    case Path::kTscii16ToTscii17:
+      return true;
+    case Path::kMatrix:
+      break;
+  }
+  const LineMachine* machine = Machine(keepTags);
+  return machine != nullptr && machine->LineFeedEndsLines();
+}
+
+void LineConverter::AppendLines(std::string_view lines, bool keepTags, bool commaFix,
+                                std::string& out) {
+  if (WholeRuns(keepTags)) return AppendLine(lines, keepTags, commaFix, out);
+  EachLine(lines, [&](std::string_view line) { AppendLine(line, keepTags, commaFix, out); });
+}
+
+void LineConverter::AppendLinesAsUnicode(std::string_view lines, bool keepTags, bool commaFix,
+                                         std::string& out) {
+  if (path_ == Path::kMatrix && WholeRuns(keepTags)) {
+    return AppendLineAsUnicode(lines, keepTags, commaFix, out);
+  }
+  EachLine(lines,
+           [&](std::string_view line) { AppendLineAsUnicode(line, keepTags, commaFix, out); });
+}
+
 std::string LineConverter::ConvertLine(std::string_view line, bool keepTags, bool commaFix) {
   std::string out;
   ConvertLine(line, keepTags, commaFix, out);

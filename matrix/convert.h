@@ -39,6 +39,12 @@ class LineConverter {
   // ConvertLine's result, in one pass.
   void AppendLineAsUnicode(std::string_view line, bool keepTags, bool commaFix, std::string& out);
 
+  // Many lines at once (text cut after line feeds, as a file is): the same as converting
+  // them one by one, in one run where the conversion allows (on a compiled machine, when a
+  // line feed always ends whatever is under way; not inside tags with keepTags).
+  void AppendLines(std::string_view lines, bool keepTags, bool commaFix, std::string& out);
+  void AppendLinesAsUnicode(std::string_view lines, bool keepTags, bool commaFix, std::string& out);
+
   enum class Path { kTavelToTscii17, kTscii16ToTscii17, kMatrix };
   Path path() const { return path_; }
   // When lines go through a compiled machine. Compiling takes about as long as walking
@@ -56,6 +62,8 @@ class LineConverter {
  private:
   void Direct(std::string_view line, std::string& out) const;
   const LineMachine* Machine(bool keepTags);
+  // Whether many lines can go as one run (see AppendLines).
+  bool WholeRuns(bool keepTags);
   // The index walk: replacements, then letters, appended to `out`.
   void Walk(std::string_view line, bool keepTags, std::string& out);
   void Letters(std::string_view text, bool keepTags, std::string& out);

@@ -223,6 +223,11 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
       restarts = raw[s * 256 + static_cast<size_t>(b)].next == 0;
     m.restarts_[static_cast<size_t>(b)] = restarts;
   }
+  m.lineFeedEndsLines_ = true;
+  for (size_t s = 0; s < m.states_; ++s) {
+    const Raw& r = raw[s * 256 + '\n'];
+    m.lineFeedEndsLines_ = m.lineFeedEndsLines_ && r.next == 0 && r.copy;
+  }
   return m;
 }
 

@@ -47,6 +47,10 @@ class LineMachine {
   size_t Bound(size_t size, Form form) const {
     return ((size * maxStep_ + maxFlush_) << static_cast<int>(form)) + 2 * kSlack;
   }
+  // True when a line feed, in every state, settles everything under way, passes on as
+  // itself and leads back to the start: many lines then run as one, with the same result.
+  bool LineFeedEndsLines() const { return lineFeedEndsLines_; }
+
   // Converts one whole line into `out`, which has Bound() bytes of room; with commaFix,
   // every '>' written becomes ','. Returns the end of what was written.
   char* Run(std::string_view line, bool commaFix, Form form, char* out) const {
@@ -92,6 +96,7 @@ class LineMachine {
   // The texts steps point into, as bytes and as UTF-16, each plain and with '>' as ','.
   std::string pool_[2][2];
   std::array<bool, 256> restarts_{};  // bytes after which every state is the start
+  bool lineFeedEndsLines_ = false;
   size_t maxStep_ = 0;
   size_t maxFlush_ = 0;
 };

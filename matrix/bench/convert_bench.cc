@@ -1,6 +1,6 @@
 // Throughput of whole-file conversion between TSCII 1.7 and Unicode through the shipped
-// matrices, in the form the text file converter runs it: line by line, UTF-16 on the
-// Unicode side. The text is TAVEL_BENCH_TEXT when set (a TSCII 1.7 file), otherwise a
+// matrices, in the form the text file converter runs it: blocks of whole lines, UTF-16 on
+// the Unicode side. The text is TAVEL_BENCH_TEXT when set (a TSCII 1.7 file), otherwise a
 // generated sample; the Unicode side is TAVEL_BENCH_UTF16 when set (UTF-16 with its
 // byte-order mark), otherwise the text converted. --sample_out=PATH writes the sample and
 // exits, so that other tools can be timed on the same bytes.
@@ -87,6 +87,22 @@ void Lines(std::string_view text, F&& each) {
   }
 }
 
+// Calls `each` with blocks of whole lines of about 64 KB, as the text file converter reads
+// them.
+template <typename F>
+void Blocks(std::string_view text, F&& each) {
+  constexpr size_t kMost = 64 << 10;
+  while (!text.empty()) {
+    size_t n = text.size();
+    if (n > kMost) {
+      const size_t lf = text.substr(0, kMost).rfind('\n');
+      n = lf == std::string_view::npos ? std::min(text.size(), text.find('\n') + 1) : lf + 1;
+    }
+    each(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+}
+
 void BM_Tscii17ToUnicode(benchmark::State& state) {
   tavel::LineConverter converter(Load("tscii17_tamil.mtx"), Load("Unicode_s.mtx"));
   const std::string& text = Text();
@@ -94,7 +110,9 @@ void BM_Tscii17ToUnicode(benchmark::State& state) {
   file.reserve(text.size() * 6);
   for (auto _ : state) {
     file.assign("\xFF\xFE");
-    Lines(text, [&](std::string_view line) { converter.AppendLineAsUnicode(line, false, false, file); });
+    Blocks(text, [&](std::string_view lines) {
+      converter.AppendLinesAsUnicode(lines, false, false, file);
+    });
     benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -126,7 +144,8 @@ void BM_UnicodeToTscii17(benchmark::State& state) {
   for (auto _ : state) {
     file.clear();
     const std::optional<std::string> one_byte = tavel::Utf16ToLowBytes(utf16);
-    Lines(*one_byte, [&](std::string_view line) { converter.AppendLine(line, false, false, file); });
+    Blocks(*one_byte,
+           [&](std::string_view lines) { converter.AppendLines(lines, false, false, file); });
     benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf16.size()));

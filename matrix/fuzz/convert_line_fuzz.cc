@@ -1,6 +1,8 @@
 // Converts a line between two matrices built from the input (the first bytes choose the
 // options and fill cells and replacement rows, the rest is the line) through a compiled
-// machine and by walking the indexes, and checks that both agree in both output forms.
+// machine and by walking the indexes, and checks that both agree in both output forms, and
+// that many lines at once give what each line on its own gives.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -67,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   compiled.AppendLineAsUnicode(line, keepTags, commaFix, unicode);
   tavel::AppendLowBytesAsUnicode(out, expected);
   if (unicode != expected) std::abort();
+  // The input as the lines of a file: many at once as each on its own.
+  std::string lines, oneByOne;
+  compiled.AppendLines(line, keepTags, commaFix, lines);
+  for (std::string_view rest = line; !rest.empty();) {
+    const size_t n = std::min(rest.find('\n'), rest.size() - 1) + 1;
+    walked.AppendLine(rest.substr(0, n), keepTags, commaFix, oneByOne);
+    rest.remove_prefix(n);
+  }
+  if (lines != oneByOne) std::abort();
   // A letter's target is at most 49 bytes (6 here), a replacement at most 8 per byte.
   if (out.size() > line.size() * 8 * 8 + 8) std::abort();
   return 0;

@@ -272,6 +272,21 @@ TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
       std::string appended = "x";
       converter.AppendLine(text, keepTags, commaFix, appended);
       ASSERT_EQ(appended, "x" + plain);
+      // The text as lines of a file: each converted on its own.
+      std::string lines, linesAsUnicode;
+      for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        const std::string one =
+            PlainSearch::Convert(source, target, text.substr(start, end - start), keepTags, commaFix);
+        lines += one;
+        AppendLowBytesAsUnicode(one, linesAsUnicode);
+        start = end;
+      }
+      std::string got, gotAsUnicode;
+      converter.AppendLines(text, keepTags, commaFix, got);
+      converter.AppendLinesAsUnicode(text, keepTags, commaFix, gotAsUnicode);
+      ASSERT_EQ(Hex(got), Hex(lines)) << "round " << round << " lines " << Hex(text);
+      ASSERT_EQ(Hex(gotAsUnicode), Hex(linesAsUnicode)) << "round " << round;
 
       const CellMatch fast = source.FindCell(text.substr(0, 6));
       const CellMatch slow = PlainSearch::Find(source, text.substr(0, 6));

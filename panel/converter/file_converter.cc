@@ -25,9 +25,13 @@ namespace fs = std::filesystem;
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   return out;
 }
+
+// How much text goes to the line converter at once when it can take many lines together.
+constexpr size_t kLinesAtOnce = 64 << 10;
 
 // Reads a file in large blocks and hands out its lines (each with its line feed). A line
 // longer than kMaxLine comes in pieces, cut after a blank where there is one, so that a
@@ -53,6 +57,16 @@ class LineReader {
       if (eof_) return pos_ < len_ && Take(len_ - pos_, line);
       Refill();
     }
+  }
+  // Whole lines at once, about `most` bytes of them: everything up to the last line feed
+  // within that many bytes, or else the next line or piece as Next gives it.
+  bool NextLines(std::string_view& lines, size_t most) {
+    if (len_ - pos_ < most && !eof_) Refill();
+    const char* start = buf_.data() + pos_;
+    if (const void* nl = memrchr(start, '\n', std::min(len_ - pos_, most))) {
+      return Take(static_cast<size_t>(static_cast<const char*>(nl) - start) + 1, lines);
+    }
+    return Next(lines);
   }
   bool failed() const { return failed_; }
   uint64_t bytesRead() const { return bytesRead_; }
@@ -254,8 +268,10 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
   };
 
   MTX src, dst;
-  if (!src.Read(ResolveMatrix(sourceMatrix))) r.messages.push_back("Cannot Open Source MTX : " + sourceMatrix);
-  if (!dst.Read(ResolveMatrix(targetMatrix))) r.messages.push_back("Cannot Open Target MTX : " + targetMatrix);
+  if (!src.Read(ResolveMatrix(sourceMatrix)))
+    r.messages.push_back("Cannot Open Source MTX : " + sourceMatrix);
+  if (!dst.Read(ResolveMatrix(targetMatrix)))
+    r.messages.push_back("Cannot Open Target MTX : " + targetMatrix);
   if (!r.messages.empty()) return finish();
 
   const std::string sourceName = UpperCase(sourceMatrix), targetName = UpperCase(targetMatrix);
@@ -296,7 +312,8 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     r.sourceForm = TextForm::kCp1252Utf8;
   }
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(readPath.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(readPath.c_str(), "rb"),
+                                                     &std::fclose);
   if (!in) {
     r.messages.push_back("Error opening source file : " + readPath.string());
     return finish();
@@ -323,12 +340,18 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
   std::string decoded, converted;
   std::string_view line;
   uint64_t lineNumber = 0, reported = 0;
-  while (reader.Next(line)) {
+  // Text that needs no decoding goes a block of whole lines at a time; the converter gives
+  // what it gives line by line.
+  auto next = [&](std::string_view& text) {
+    return input == Input::kBytes ? reader.NextLines(text, kLinesAtOnce) : reader.Next(text);
+  };
+  while (next(line)) {
     ++lineNumber;
     if (input == Input::kUtf8) {
       if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
       if (!Utf8ToLowBytes(line, decoded)) {
-        return fail(source.string() + " : not UTF-8 text (line " + std::to_string(lineNumber) + ")");
+        return fail(source.string() + " : not UTF-8 text (line " + std::to_string(lineNumber) +
+                    ")");
       }
       line = decoded;
     } else if (input == Input::kCp1252Utf8) {
@@ -341,15 +364,17 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
       line = decoded;
     }
     if (utf16Target) {
-      conv.AppendLineAsUnicode(line, options.keepTags, r.commaFix, out);
+      conv.AppendLinesAsUnicode(line, options.keepTags, r.commaFix, out);
     } else if (r.targetIsUnicode) {
-      conv.ConvertLine(line, options.keepTags, r.commaFix, converted);
+      converted.clear();
+      conv.AppendLines(line, options.keepTags, r.commaFix, converted);
       AppendLowBytesAsUtf8(converted, out);
     } else {
-      conv.AppendLine(line, options.keepTags, r.commaFix, out);
+      conv.AppendLines(line, options.keepTags, r.commaFix, out);
     }
     if (out.size() >= LineReader::kBlock) {
-      if (std::fwrite(out.data(), 1, out.size(), sink.stream) != out.size()) return fail(sink.WriteError(errno));
+      if (std::fwrite(out.data(), 1, out.size(), sink.stream) != out.size())
+        return fail(sink.WriteError(errno));
       out.clear();
       if (options.progress && reader.bytesRead() != reported) {
         reported = reader.bytesRead();
@@ -385,8 +410,9 @@ DetectedEncodingReport ShowDetectedEncoding(const EncodingList& list, uint16_t i
   } else {
     report.message = std::string(kUndetectedEncodingMessage);
   }
-  report.status = std::string(report.sourceSide ? "Source Encoding detected as " : "Target Encoding set as ") +
-                  std::string(name) + " !";
+  report.status =
+      std::string(report.sourceSide ? "Source Encoding detected as " : "Target Encoding set as ") +
+      std::string(name) + " !";
   return report;
 }
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <random>
 
 #include "matrix/convert.h"
 #include "matrix/mtx.h"
@@ -80,6 +81,49 @@ TEST_F(ConvertFileTest, UnicodeTargetIsUtf16WithCrLfOrUtf8OnRequest) {
   EXPECT_EQ(ReadBytes(work / "out8.txt"), "\xE0\xAE\x95\n\xE0\xAE\x95\xE0\xAE\xBE\nx");
 }
 
+// Past the point where the line converter compiles its machine, text goes many lines at a
+// time; the result must still be what converting line by line gives, in both target forms
+// and with tags (which keep lines apart).
+TEST_F(ConvertFileTest, LargeFilesGiveWhatLineByLineConversionGives) {
+  std::string text;
+  std::mt19937 random(7);
+  const char* const pieces[] = {"k", "kA", " ", "<k", ">", "x", "\r\n", "\n"};
+  while (text.size() < (1u << 20) + (1u << 19)) {
+    if (text.size() > 800000 && text.size() < 800010)
+      text += std::string(100000, 'k');  // one long line
+    text += pieces[random() % 8];
+  }
+  WriteBytes(work / "big.txt", text);
+  MTX roman, to;
+  ASSERT_TRUE(roman.Read(home / "roman_fx.mtx").ok());
+  for (const char* target : {"eight.mtx", "Unicode_s.mtx"}) {
+    ASSERT_TRUE(to.Read(home / target).ok());
+    for (const bool keepTags : {false, true}) {
+      LineConverter lineByLine(roman, to);
+      lineByLine.SetMachinePolicy({.compileAfter = SIZE_MAX});
+      const bool unicode = std::string(target) == "Unicode_s.mtx";
+      std::string expected = unicode ? "\xFF\xFE" : "";
+      for (size_t start = 0; start < text.size();) {
+        const size_t lf = text.find('\n', start);
+        const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        const std::string line =
+            lineByLine.ConvertLine(text.substr(start, end - start), keepTags, false);
+        if (unicode) {
+          AppendLowBytesAsUnicode(line, expected);
+        } else {
+          expected += line;
+        }
+        start = end;
+      }
+      TextFileConverter conv = Converter("roman_fx.mtx", target);
+      ConversionOptions options;
+      options.keepTags = keepTags;
+      ASSERT_TRUE(conv.ConvertFile(work / "big.txt", work / "out.txt", options).lastResult);
+      EXPECT_TRUE(ReadBytes(work / "out.txt") == expected) << target << " keepTags " << keepTags;
+    }
+  }
+}
+
 TEST_F(ConvertFileTest, UnicodeSourcesInEveryForm) {
   struct Case {
     const char* what;
@@ -89,11 +133,15 @@ TEST_F(ConvertFileTest, UnicodeSourcesInEveryForm) {
     TextForm form;
   };
   const Case cases[] = {
-      {"UTF-16 LE", std::string("\xFF\xFE\x95\x0B\xBE\x0B\x0D\x00\x0A\x00\x95\x0B", 12), false, true, TextForm::kUtf16},
-      {"UTF-16 BE", std::string("\xFE\xFF\x0B\x95\x0B\xBE\x00\x0D\x00\x0A\x0B\x95", 12), false, true, TextForm::kUtf16},
-      {"UTF-8 refused by default", "\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", false, false, TextForm::kBytes},
+      {"UTF-16 LE", std::string("\xFF\xFE\x95\x0B\xBE\x0B\x0D\x00\x0A\x00\x95\x0B", 12), false,
+       true, TextForm::kUtf16},
+      {"UTF-16 BE", std::string("\xFE\xFF\x0B\x95\x0B\xBE\x00\x0D\x00\x0A\x0B\x95", 12), false,
+       true, TextForm::kUtf16},
+      {"UTF-8 refused by default", "\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", false, false,
+       TextForm::kBytes},
       {"UTF-8", "\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", true, true, TextForm::kUtf8},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", true, true, TextForm::kUtf8},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF\xE0\xAE\x95\xE0\xAE\xBE\r\n\xE0\xAE\x95", true, true,
+       TextForm::kUtf8},
       {"no BOM, not UTF-8", std::string("\x95\x0B\xBE\x0B", 4), true, false, TextForm::kBytes},
   };
   for (const Case& c : cases) {
@@ -140,7 +188,8 @@ TEST_F(ConvertFileTest, CommaFixFollowsABaminiSource) {
 
 TEST_F(ConvertFileTest, InPlaceReplacesTheSourceAndKeepsItsPermissions) {
   WriteBytes(work / "doc.txt", "kA k\n");
-  fs::permissions(work / "doc.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(work / "doc.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
   const ConversionResult r = conv.ConvertFile(work / "doc.txt", "");
   ASSERT_TRUE(r.lastResult);
@@ -161,14 +210,30 @@ TEST_F(ConvertFileTest, FailuresWriteNothing) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"both matrices missing", "nope1.mtx", "nope2.mtx", work / "in.txt", work / "old.txt",
+      {"both matrices missing",
+       "nope1.mtx",
+       "nope2.mtx",
+       work / "in.txt",
+       work / "old.txt",
        {"Cannot Open Source MTX : " + (home / "nope1.mtx").string(),
         "Cannot Open Target MTX : " + (home / "nope2.mtx").string()}},
-      {"source missing", "roman_fx.mtx", "eight.mtx", work / "none.txt", work / "old.txt",
+      {"source missing",
+       "roman_fx.mtx",
+       "eight.mtx",
+       work / "none.txt",
+       work / "old.txt",
        {"Error opening source file : " + (work / "none.txt").string()}},
-      {"target folder missing", "roman_fx.mtx", "eight.mtx", work / "in.txt", work / "no" / "out.txt",
+      {"target folder missing",
+       "roman_fx.mtx",
+       "eight.mtx",
+       work / "in.txt",
+       work / "no" / "out.txt",
        {"Error opening target file : " + (work / "no" / "out.txt").string()}},
-      {"Unicode source without BOM, in place", "Unicode_s.mtx", "eight.mtx", work / "in.txt", "",
+      {"Unicode source without BOM, in place",
+       "Unicode_s.mtx",
+       "eight.mtx",
+       work / "in.txt",
+       "",
        {NotUnicodeMessage(work / "in.txt")}},
   };
   for (const Case& c : cases) {
@@ -181,7 +246,8 @@ TEST_F(ConvertFileTest, FailuresWriteNothing) {
     EXPECT_TRUE(r.status.empty()) << c.what;
     EXPECT_EQ(ReadBytes(work / "in.txt"), "k\n") << c.what;
     EXPECT_EQ(ReadBytes(work / "old.txt"), "old content\n") << c.what;
-    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2)
+        << c.what;
   }
 }
 
@@ -220,7 +286,9 @@ TEST_F(ConvertFileTest, WriteFailingHalfWayLosesNoText) {
   }
   ASSERT_FALSE(inPlace.lastResult);
   ASSERT_EQ(inPlace.messages.size(), 1u);
-  EXPECT_EQ(inPlace.messages[0].rfind("Error writing target file : " + (work / "doc.txt_dst").string(), 0), 0u)
+  EXPECT_EQ(inPlace.messages[0].rfind(
+                "Error writing target file : " + (work / "doc.txt_dst").string(), 0),
+            0u)
       << inPlace.messages[0];
   EXPECT_EQ(ReadBytes(work / "doc.txt"), text);
   // The partial output stays beside the source.
@@ -233,7 +301,8 @@ TEST_F(ConvertFileTest, WriteFailingHalfWayLosesNoText) {
   // Without the limit the same conversion goes through and the "_dst" file is gone.
   ASSERT_TRUE(conv.ConvertFile(work / "doc.txt", "").lastResult);
   EXPECT_FALSE(fs::exists(work / "doc.txt_dst"));
-  EXPECT_EQ(ReadBytes(work / "doc.txt"), Repeat("\xB8\xA1 \xB8 some words around the letters\n", 100000));
+  EXPECT_EQ(ReadBytes(work / "doc.txt"),
+            Repeat("\xB8\xA1 \xB8 some words around the letters\n", 100000));
 }
 
 TEST_F(ConvertFileTest, SameFileAsTargetIsConvertedSafely) {
@@ -296,11 +365,16 @@ TEST(ShowDetectedEncoding, SelectsTheEntryAndSaysSo) {
 
 TEST(CheckConvertRequest, RefusesWhatCannotBeConverted) {
   using Item = std::optional<std::string>;
-  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("TAB Tamil"), "a.txt", "b.txt"), kSameEncodingMessage);
-  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", ""), kMissingFileMessage);
-  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "", "b.txt"), kMissingFileMessage);
-  EXPECT_EQ(CheckConvertRequest(std::nullopt, Item("Tavel Tamil"), "a.txt", "b.txt"), kNoEncodingChosenMessage);
-  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", "b.txt"), std::nullopt);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("TAB Tamil"), "a.txt", "b.txt"),
+            kSameEncodingMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", ""),
+            kMissingFileMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "", "b.txt"),
+            kMissingFileMessage);
+  EXPECT_EQ(CheckConvertRequest(std::nullopt, Item("Tavel Tamil"), "a.txt", "b.txt"),
+            kNoEncodingChosenMessage);
+  EXPECT_EQ(CheckConvertRequest(Item("TAB Tamil"), Item("Tavel Tamil"), "a.txt", "b.txt"),
+            std::nullopt);
 }
 
 }  // namespace
