@@ -216,6 +216,19 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     m.flush_.push_back(Step{offset[t], static_cast<uint16_t>(texts[t].size()), 0});
     m.maxFlush_ = std::max(m.maxFlush_, texts[t].size());
   }
+  if (m.maxStep_ <= sizeof(ShortStep::text)) {
+    for (int commaFix = 0; commaFix < 2; ++commaFix) {
+      std::vector<ShortStep>& shortSteps = m.shortSteps_[commaFix];
+      shortSteps.resize(m.steps_.size());
+      for (size_t entry = 0; entry < m.steps_.size(); ++entry) {
+        const Step& step = m.steps_[entry];
+        ShortStep& inside = shortSteps[entry];
+        std::memcpy(inside.text, m.pool_[0][commaFix].data() + step.offset, step.length);
+        inside.length = static_cast<uint8_t>(step.length);
+        inside.copy = static_cast<uint8_t>(step.copy);
+      }
+    }
+  }
   // Bytes after which every state is back at the start.
   for (int b = 0; b < 256; ++b) {
     bool restarts = true;
@@ -231,19 +244,29 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   return m;
 }
 
-template <LineMachine::Form F, size_t kMove>
+template <LineMachine::Form F, size_t kMove, bool kShort>
 char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
   constexpr int kShift = static_cast<int>(F);  // bytes written per byte of text, as a shift
   const char* const pool = pool_[kShift][commaFix ? 1 : 0].data();
   const uint8_t* const classOf = classOf_.data();
   const uint16_t* const next = next_.data();
   const Step* const steps = steps_.data();
+  const ShortStep* const shortSteps = shortSteps_[commaFix ? 1 : 0].data();
   const bool longSteps = (maxStep_ << kShift) > kMove;
   // One byte read: the state moves on and the step's text is written.
   auto step = [&](uint32_t& state, char*& out, char c) {
     const unsigned char b = static_cast<unsigned char>(c);
     const uint32_t entry = state + classOf[b];
     state = next[entry];
+    if constexpr (kShort) {
+      // The whole step goes out; what follows the text is overwritten by the next step.
+      const ShortStep& s = shortSteps[entry];
+      std::memcpy(out, &s, sizeof s);
+      out += s.length;
+      *out = c;
+      out += s.copy;
+      return;
+    }
     const Step s = steps[entry];
     const char* const from = pool + (static_cast<size_t>(s.offset) << kShift);
     const size_t n = static_cast<size_t>(s.length) << kShift;
@@ -305,13 +328,13 @@ char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
   return o + (o2 - secondStart);
 }
 
-template char* LineMachine::RunAs<LineMachine::Form::kBytes, 8>(std::string_view, bool,
-                                                                char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16>(std::string_view, bool,
-                                                                 char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 8>(std::string_view, bool,
-                                                                char*) const;
-template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 16>(std::string_view, bool,
-                                                                 char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16, true>(std::string_view, bool,
+                                                                       char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kBytes, 16, false>(std::string_view, bool,
+                                                                        char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 8, false>(std::string_view, bool,
+                                                                       char*) const;
+template char* LineMachine::RunAs<LineMachine::Form::kUtf16, 16, false>(std::string_view, bool,
+                                                                        char*) const;
 
 }  // namespace tavel

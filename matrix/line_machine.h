@@ -54,13 +54,12 @@ class LineMachine {
   // Converts one whole line into `out`, which has Bound() bytes of room; with commaFix,
   // every '>' written becomes ','. Returns the end of what was written.
   char* Run(std::string_view line, bool commaFix, Form form, char* out) const {
-    const size_t longest = maxStep_ << static_cast<int>(form);
     if (form == Form::kBytes) {
-      return longest <= 8 ? RunAs<Form::kBytes, 8>(line, commaFix, out)
-                          : RunAs<Form::kBytes, kBlock>(line, commaFix, out);
+      return shortSteps_[0].empty() ? RunAs<Form::kBytes, kBlock, false>(line, commaFix, out)
+                                    : RunAs<Form::kBytes, kBlock, true>(line, commaFix, out);
     }
-    return longest <= 8 ? RunAs<Form::kUtf16, 8>(line, commaFix, out)
-                        : RunAs<Form::kUtf16, kBlock>(line, commaFix, out);
+    return (maxStep_ << 1) <= 8 ? RunAs<Form::kUtf16, 8, false>(line, commaFix, out)
+                                : RunAs<Form::kUtf16, kBlock, false>(line, commaFix, out);
   }
 
  private:
@@ -80,9 +79,18 @@ class LineMachine {
   static constexpr size_t kMaxPool = size_t{1} << 24;
   static constexpr size_t kMaxText = UINT16_MAX;
 
+  // The same for a byte form whose texts are all short: the text inside the step, so that
+  // a step is one 16-byte move with no second lookup.
+  struct alignas(16) ShortStep {
+    char text[14];
+    uint8_t length;
+    uint8_t copy;
+  };
+  static_assert(sizeof(ShortStep) == kBlock);
+
   // `kMove`: the bytes a step moves at once (when every step writes at most that many,
-  // nothing else is checked).
-  template <Form F, size_t kMove>
+  // nothing else is checked); `kShort`: the steps are ShortSteps.
+  template <Form F, size_t kMove, bool kShort>
   char* RunAs(std::string_view line, bool commaFix, char* out) const;
 
   size_t states_ = 0;
@@ -92,7 +100,8 @@ class LineMachine {
   // entry, and the step. Apart, so that the table each step waits for stays small.
   std::vector<uint16_t> next_;
   std::vector<Step> steps_;
-  std::vector<Step> flush_;  // per state: what the end of the line writes
+  std::vector<ShortStep> shortSteps_[2];  // the byte form's steps, by commaFix, when short
+  std::vector<Step> flush_;               // per state: what the end of the line writes
   // The texts steps point into, as bytes and as UTF-16, each plain and with '>' as ','.
   std::string pool_[2][2];
   std::array<bool, 256> restarts_{};  // bytes after which every state is the start
