@@ -64,6 +64,14 @@ std::optional<Encoding> FromIdentifier(uint16_t identifier) {
                   std::string(info->statusName) + " (" + std::to_string(identifier) + ")"};
 }
 
+// A name as the user may type it: case and the underscore of matrix names ("Unicode_Tamil")
+// do not count.
+std::string NameKey(std::string_view s) {
+  std::string key = Lower(s);
+  std::replace(key.begin(), key.end(), '_', ' ');
+  return key;
+}
+
 std::optional<Encoding> Resolve(std::string_view text, const EncodingList& list) {
   if (!text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
     if (text.size() > 5) return std::nullopt;
@@ -77,7 +85,9 @@ std::optional<Encoding> Resolve(std::string_view text, const EncodingList& list)
   }
   for (const EncodingEntry& e : list.entries()) {
     const std::string file = Lower(e.path.filename().string()), stem = Lower(e.path.stem().string());
-    if (Lower(e.name) == wanted || file == wanted || stem == wanted) return Encoding{e.path.string(), e.name};
+    if (NameKey(e.name) == NameKey(text) || file == wanted || stem == wanted) {
+      return Encoding{e.path.string(), e.name};
+    }
   }
   return std::nullopt;
 }

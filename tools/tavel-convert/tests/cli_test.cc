@@ -113,6 +113,7 @@ TEST_F(TavelConvertTest, ConvertsByEveryKindOfEncodingName) {
       {{"--from", "TSCII", "--to", "My Own Encoding", File("in.txt")}, "kA k\n"},
       {{"--from=tscii17_tamil.mtx", "--to=extra", File("in.txt")}, "kA k\n"},
       {{"--to", "49304", "--utf8", File("in.txt")}, "\xE0\xAE\x95\xE0\xAE\xBE \xE0\xAE\x95\n"},
+      {{"--to", "Unicode Tamil", "--utf8", File("in.txt")}, "\xE0\xAE\x95\xE0\xAE\xBE \xE0\xAE\x95\n"},
       {{"--to", "Unicode", File("in.txt")},
        std::string("\xFF\xFE\x95\x0B\xBE\x0B \x00\x95\x0B\x0D\x00\x0A\x00", 14)},
   };
