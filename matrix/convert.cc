@@ -113,9 +113,9 @@ const LineMachine* LineConverter::Machine(bool keepTags) {
       RewritePass& replace = passes.emplace_back();
       replace.window = static_cast<size_t>(source_.maxReplaceLength);
       replace.keepTags = keepTags;
-      for (int row = 0; row < source_.SearchedReplaceRows(); ++row) {
+      const int rows = source_.SearchedReplaceRows();
+      for (int row = 0; row < rows; ++row) {
         const auto& r = source_.replacement[static_cast<size_t>(row)];
-        if (r[0].empty()) break;
         replace.rules.push_back({r[0], r[1]});
       }
     }
@@ -303,9 +303,7 @@ void LineConverter::AppendLines(std::string_view lines, bool keepTags, bool comm
 
 void LineConverter::AppendLinesAsUnicode(std::string_view lines, bool keepTags, bool commaFix,
                                          std::string& out) {
-  if (path_ == Path::kMatrix && WholeRuns(keepTags)) {
-    return AppendLineAsUnicode(lines, keepTags, commaFix, out);
-  }
+  if (WholeRuns(keepTags)) return AppendLineAsUnicode(lines, keepTags, commaFix, out);
   EachLine(lines,
            [&](std::string_view line) { AppendLineAsUnicode(line, keepTags, commaFix, out); });
 }

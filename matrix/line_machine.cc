@@ -162,15 +162,15 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   }
 
   LineMachine m;
-  m.states_ = states.size();
+  const size_t stateCount = states.size();
   // Bytes that act alike in every state share a column.
   m.classOf_.resize(256);
   std::map<std::vector<uint64_t>, uint8_t> columns;
   std::vector<int> representative;
   for (int b = 0; b < 256; ++b) {
     std::vector<uint64_t> signature;
-    signature.reserve(m.states_);
-    for (size_t s = 0; s < m.states_; ++s) {
+    signature.reserve(stateCount);
+    for (size_t s = 0; s < stateCount; ++s) {
       const Raw& r = raw[s * 256 + static_cast<size_t>(b)];
       signature.push_back((uint64_t{r.next} << 33) | (uint64_t{r.text} << 1) | (r.copy ? 1 : 0));
     }
@@ -180,7 +180,7 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     m.classOf_[static_cast<size_t>(b)] = it->second;
   }
   m.classes_ = representative.size();
-  if (m.states_ * m.classes_ > std::min<size_t>(maxEntries, size_t{UINT16_MAX} + 1))
+  if (stateCount * m.classes_ > std::min<size_t>(maxEntries, size_t{UINT16_MAX} + 1))
     return std::nullopt;
 
   // The texts, packed, in the four forms.
@@ -201,9 +201,9 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
     for (char& c : m.pool_[form][1]) c = c == '>' ? ',' : c;
   }
 
-  m.next_.resize(m.states_ * m.classes_);
-  m.steps_.resize(m.states_ * m.classes_);
-  for (size_t s = 0; s < m.states_; ++s) {
+  m.next_.resize(stateCount * m.classes_);
+  m.steps_.resize(stateCount * m.classes_);
+  for (size_t s = 0; s < stateCount; ++s) {
     for (size_t column = 0; column < m.classes_; ++column) {
       const Raw& r = raw[s * 256 + static_cast<size_t>(representative[column])];
       const size_t entry = s * m.classes_ + column;
@@ -232,12 +232,12 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   // Bytes after which every state is back at the start.
   for (int b = 0; b < 256; ++b) {
     bool restarts = true;
-    for (size_t s = 0; s < m.states_ && restarts; ++s)
+    for (size_t s = 0; s < stateCount && restarts; ++s)
       restarts = raw[s * 256 + static_cast<size_t>(b)].next == 0;
     m.restarts_[static_cast<size_t>(b)] = restarts;
   }
   m.lineFeedEndsLines_ = true;
-  for (size_t s = 0; s < m.states_; ++s) {
+  for (size_t s = 0; s < stateCount; ++s) {
     const Raw& r = raw[s * 256 + '\n'];
     m.lineFeedEndsLines_ = m.lineFeedEndsLines_ && r.next == 0 && r.copy;
   }

@@ -93,7 +93,6 @@ class LineMachine {
   template <Form F, size_t kMove, bool kShort>
   char* RunAs(std::string_view line, bool commaFix, char* out) const;
 
-  size_t states_ = 0;
   size_t classes_ = 0;
   std::vector<uint8_t> classOf_;  // 256: the column of each byte
   // Per state and column (entry state * classes + column): the next state, as its first

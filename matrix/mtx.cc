@@ -421,7 +421,12 @@ Status MTX::Write(const std::filesystem::path& path) const {
   return WriteFileAtomically(path, *bytes);
 }
 
-int MTX::SearchedReplaceRows() const { return std::clamp(replaceRows, 0, kMaxReplaceRows); }
+int MTX::SearchedReplaceRows() const {
+  const int rows = std::clamp(replaceRows, 0, kMaxReplaceRows);
+  int row = 0;
+  while (row < rows && !replacement[static_cast<size_t>(row)][0].empty()) ++row;
+  return row;
+}
 
 const std::string& MTX::CellText(int row, int column) const {
   static const std::string kEmpty;
@@ -436,12 +441,9 @@ MatrixIndex::MatrixIndex(const MTX& mtx) {
     }
   }
   cells_.Finish();
-  // The search stops at the first row with nothing to find, so later rows never count.
   const int rows = mtx.SearchedReplaceRows();
   for (int row = 0; row < rows; ++row) {
-    const std::string& find = mtx.replacement[static_cast<size_t>(row)][0];
-    if (find.empty()) break;
-    replacements_.Add(find, row);
+    replacements_.Add(mtx.replacement[static_cast<size_t>(row)][0], row);
   }
   replacements_.Finish();
 }

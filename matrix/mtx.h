@@ -104,8 +104,8 @@ class MTX {
   // Fresh content with the same dimensions.
   void Clear();
 
-  // How many replacement rows a search looks at (it also stops at the first row with
-  // nothing to find).
+  // How many replacement rows a search reaches: no more than replaceRows, and none from
+  // the first row with nothing to find.
   int SearchedReplaceRows() const;
 };
 
