@@ -1,0 +1,48 @@
+#include "ui/engine_binding.h"
+
+#include <QLibrary>
+
+#include "engine/tavrtl/shared_state.h"
+#include "platform/bus/bus.h"
+
+namespace tavel::ui {
+
+Status BindEngine(EngineLink& link, const QString& library) {
+  // Never unloaded: the bound exports point into it for the program's life.
+  auto* lib = new QLibrary(library);
+  if (!lib->load()) {
+    const std::string why = lib->errorString().toStdString();
+    delete lib;
+    link.Bind({});
+    return Error{why};
+  }
+  link.Bind([lib](const char* name) { return reinterpret_cast<void*>(lib->resolve(name)); });
+  return Ok();
+}
+
+struct EngineNotice::State {
+  std::unique_ptr<platform::WindowClass> windowClass;
+};
+
+EngineNotice::EngineNotice(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+EngineNotice::~EngineNotice() = default;
+
+Result<std::unique_ptr<EngineNotice>> EngineNotice::Listen(std::string_view windowClass, Handler handler,
+                                                           OtherMessages others) {
+  auto registered = platform::WindowClass::Register(
+      windowClass, [handler = std::move(handler), others = std::move(others)](
+                       uint32_t message, uint64_t wparam, int64_t lparam) -> int64_t {
+        if (message == platform::kCommandMessage && (wparam & 0xFFFF) == rtl::kNotifyCommand) {
+          // The notification then takes its ordinary course too.
+          handler(static_cast<int>(lparam));
+        }
+        return others ? others(message, wparam, lparam) : 0;
+      });
+  if (!registered) return registered.error();
+  auto state = std::make_unique<State>();
+  state->windowClass = std::move(registered.value());
+  return std::unique_ptr<EngineNotice>(new EngineNotice(std::move(state)));
+}
+
+}  // namespace tavel::ui
