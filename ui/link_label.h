@@ -16,7 +16,12 @@ class LinkLabel : public QLabel {
  signals:
   void opened(const QString& target);
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void Open();
+
   QString target_;
 };
 
