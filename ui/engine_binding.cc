@@ -1,11 +1,31 @@
 #include "ui/engine_binding.h"
 
+#include <QEventLoop>
 #include <QLibrary>
+#include <QMetaObject>
+
+#include <thread>
 
 #include "engine/tavrtl/shared_state.h"
 #include "platform/bus/bus.h"
 
 namespace tavel::ui {
+
+namespace {
+
+// The library's copy of the bus sends the notification to this process over the bus and
+// waits for the answer, which only this thread's event loop can give.
+void CallServingEvents(const std::function<void()>& call) {
+  QEventLoop loop;
+  std::thread worker([&] {
+    call();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+}
+
+}  // namespace
 
 Status BindEngine(EngineLink& link, const QString& library) {
   // Never unloaded: the bound exports point into it for the program's life.
@@ -17,6 +37,7 @@ Status BindEngine(EngineLink& link, const QString& library) {
     return Error{why};
   }
   link.Bind([lib](const char* name) { return reinterpret_cast<void*>(lib->resolve(name)); });
+  link.SetCaller(CallServingEvents);
   return Ok();
 }
 

@@ -19,7 +19,9 @@ namespace tavel::ui {
 inline constexpr char kEngineLibrary[] = "tavrtl";
 
 // Loads the engine library (a file path, or a name the loader searches) and binds `link`
-// to its exports. On failure the link stays unbound and the reason comes back.
+// to its exports. On failure the link stays unbound and the reason comes back. The
+// link's setters then run beside the event loop, which keeps serving this program's
+// window classes: the engine's notification of the change may be for one of them.
 Status BindEngine(EngineLink& link, const QString& library = QString::fromLatin1(kEngineLibrary));
 
 // Receives the engine's notifications for one window class ("TMailer", "TQeditForm" ...)

@@ -53,11 +53,25 @@ std::optional<int> EngineLink::Encoding() const {
 }
 
 bool EngineLink::SetLayout(int layout) const {
-  return setKbdType_ != nullptr && setKbdType_(layout) != 0;
+  if (setKbdType_ == nullptr) return false;
+  bool done = false;
+  Call([&] { done = setKbdType_(layout) != 0; });
+  return done;
 }
 
 bool EngineLink::SetEncoding(int encoding) const {
-  return setCharSet_ != nullptr && setCharSet_(encoding) != 0;
+  if (setCharSet_ == nullptr) return false;
+  bool done = false;
+  Call([&] { done = setCharSet_(encoding) != 0; });
+  return done;
+}
+
+void EngineLink::Call(const std::function<void()>& call) const {
+  if (caller_) {
+    caller_(call);
+  } else {
+    call();
+  }
 }
 
 std::optional<std::string> EngineLink::LayoutName(int layout) const {

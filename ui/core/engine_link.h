@@ -15,8 +15,14 @@ class EngineLink {
   // Finds an export by name; null when absent.
   using Resolver = std::function<void*(const char* name)>;
 
+  // Runs a call that changes the engine. The engine tells the suite's windows of the
+  // change before its setter returns, and one of them may be this program's: a program
+  // that receives messages on its own thread passes a caller that keeps serving them.
+  using Caller = std::function<void(const std::function<void()>& call)>;
+
   // Looks every export up again; the previous ones are forgotten.
   void Bind(const Resolver& resolve);
+  void SetCaller(Caller caller) { caller_ = std::move(caller); }
   // Whether any export was found.
   bool bound() const;
 
@@ -36,6 +42,8 @@ class EngineLink {
   bool AlignTamilMode(bool on) const;
 
  private:
+  void Call(const std::function<void()>& call) const;
+
   using Flag = uint8_t (*)();
   using Number = int32_t (*)();
   using SetNumber = uint8_t (*)(int32_t);
@@ -48,6 +56,7 @@ class EngineLink {
   SetNumber setCharSet_ = nullptr;
   Name getKbdTypeName_ = nullptr;
   Name getCharSetName_ = nullptr;
+  Caller caller_;
 };
 
 }  // namespace tavel::ui
