@@ -59,7 +59,9 @@ TKitTestForm::TKitTestForm(TAVELINI& settings, QWidget* parent) : QWidget(parent
   memo_->setObjectName("memText");
   memo_->setAcceptRichText(false);
   SetEncodedText(memo_, *Utf8ToTamil("தமிழ் எழுத்து\nஒரு பத்தி, இரண்டு வரி.", engine::kTscii), engine::kTscii);
-  form->addRow(new QLabel(Name(engine::kTscii) + ":", this), memo_);
+  auto* memoLabel = new QLabel(tr("&Memo (%1):").arg(Name(engine::kTscii)), this);
+  memoLabel->setBuddy(memo_);
+  form->addRow(memoLabel, memo_);
 
   auto* help = new LinkLabel(tr("Help"), QStringLiteral("https://tavel.example.org/help"), this);
   help->setObjectName("lblHelp");

@@ -1,0 +1,29 @@
+#include <QMessageBox>
+
+#include "engine/charset.h"
+#include "ui/about_box.h"
+#include "ui/core/tamil_text.h"
+#include "ui/messages.h"
+#include "ui/tests/kit_test_form.h"
+#include "ui/tour/tour.h"
+#include "ui/window_program.h"
+
+namespace tavel::ui {
+
+std::span<const TourEntry> TourEntries() {
+  static const TourEntry entries[] = {
+      {"kit-test-window", "The kit's test window: Tamil in every 8-bit encoding and in Unicode",
+       [](WindowProgram& p) { return new TKitTestForm(p.settings()); }},
+      {"kit-about-box", "The about box with its version lines and links",
+       [](WindowProgram&) {
+         return new AboutBox({"About Tavel kit", "Tavel kit", *Utf8ToTamil("தமிழ் எழுதி", engine::kTavel)});
+       }},
+      {"kit-message-box", "The question a missing companion program asks",
+       [](WindowProgram&) -> QWidget* {
+         return MakeMessageBox(NotInstalledQuestion("Quorel Tavel Plugins not installed", "quoreleditor"), nullptr);
+       }},
+  };
+  return entries;
+}
+
+}  // namespace tavel::ui
