@@ -1,5 +1,6 @@
 #include "ui/engine_binding.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLibrary>
 #include <QMetaObject>
@@ -16,6 +17,10 @@ namespace {
 // The library's copy of the bus sends the notification to this process over the bus and
 // waits for the answer, which only this thread's event loop can give.
 void CallServingEvents(const std::function<void()>& call) {
+  if (QCoreApplication::instance() == nullptr) {  // no event loop to serve
+    call();
+    return;
+  }
   QEventLoop loop;
   std::thread worker([&] {
     call();

@@ -20,6 +20,7 @@
 #include "ui/core/tamil_text.h"
 #include "ui/core/version_texts.h"
 #include "ui/fonts.h"
+#include "platform/testing/testing.h"
 #include "ui/testing/window_test.h"
 #include "ui/tests/kit_test_form.h"
 #include "ui/text8.h"
@@ -65,12 +66,12 @@ TEST_F(KitTest, EachEightBitEncodingIsShownInItsOwnGeneratedFont) {
 }
 
 TEST_F(KitTest, DamagedFontPacksAreReportedAndTheRestLoads) {
-  testing::KitEnvironment scratch;
+  tavel::testing::TempDir scratch;
   std::ifstream dejavu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   const std::string font((std::istreambuf_iterator<char>(dejavu)), {});
   ASSERT_FALSE(font.empty());
   const auto write = [&](const char* name, const std::string& bytes) {
-    std::ofstream(scratch.home() / name, std::ios::binary) << bytes;
+    std::ofstream(scratch.path() / name, std::ios::binary) << bytes;
   };
   write("a_good.fpk", *fonts::WriteFontPack("good", "", {{"DejaVu.ttf", font}}));
   write("b_garbage.fpk", *fonts::WriteFontPack("garbage", "", {{"x.ttf", "not a font at all"}}));
@@ -78,7 +79,7 @@ TEST_F(KitTest, DamagedFontPacksAreReportedAndTheRestLoads) {
   write("c_cut.fpk", cut.substr(0, cut.size() / 2));
 
   QFontDatabase::removeAllApplicationFonts();
-  const SuiteFonts loaded = LoadSuiteFonts(scratch.home());
+  const SuiteFonts loaded = LoadSuiteFonts(scratch.path());
   EXPECT_EQ(loaded.added, 1);
   ASSERT_EQ(loaded.errors.size(), 2u);
   EXPECT_EQ(loaded.errors[0], "b_garbage.fpk: x.ttf: not a font");
