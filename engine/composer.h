@@ -52,10 +52,19 @@ const LayoutTable& BuiltInLayout(int layout);
 // The Tavel layout's "ta" variant (the key "t" alone gives the dental ta).
 const LayoutTable& TavelTaLayout();
 
+// Where the composer stands in the syllable being typed.
+enum class SyllableState : std::uint16_t {
+  kIdle = 1,
+  kAfterVowel = 2,
+  kOneConsonantKey = 4,  // the consonant typed so far took one key (two, three below)
+  kTwoConsonantKeys = 5,
+  kThreeConsonantKeys = 6,
+  kSignPending = 7,  // Old Typewriter: a vowel sign typed first waits for its consonant
+};
+
 // The per-context composer state. Plain value: copy it, keep as many as there are contexts.
 struct ComposerState {
-  std::uint16_t state = 1;  // 1 idle, 2 after a vowel, 4/5/6 after 1/2/3 consonant keys,
-                            // 7 vowel sign pending (Old Typewriter)
+  SyllableState state = SyllableState::kIdle;
   std::uint16_t consonantCode = 0;
   std::uint16_t vowelCode = 0;
   std::uint16_t firstKey = 0;

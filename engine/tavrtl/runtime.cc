@@ -157,7 +157,7 @@ intptr_t Runtime::MenuProc(uint32_t window, uint32_t message, uintptr_t wparam, 
         SetEncoding(command.value);
         return 0;
       case menu::Command::Kind::kNotOurs:
-        return 0;  // there is no original procedure to hand it to
+        return 0;  // not one of the engine's items, and no window procedure to pass it to
     }
   }
   (void)kInitMenuPopupMessage;  // menus are drawn by the input method's panel

@@ -35,7 +35,7 @@ ComposeKeyResult InMailerComposer::ComposeKey(char key, char prevKey, std::span<
   if (!IsTypewriter(layout)) {
     // Every step that continues a syllable rewrites what it typed; only a new syllable
     // inserts without erasing, or leaves the composer after its first consonant key.
-    result.newSyllable = !edit.replace || composer_.state().state == 4;
+    result.newSyllable = !edit.replace || composer_.state().state == engine::SyllableState::kOneConsonantKey;
     if (layout == 1 && !doubledBefore && IsDoublingPair(prevKey, key)) result.newSyllable = false;
   }
   if (edit.passThrough) return result;

@@ -75,7 +75,7 @@ TEST(BuiltInKeysTest, RomanScriptResetsTheComposerAndBackspaceDoesNot) {
   second.Type(kept, "k");
   second.text += kept.KeyPress('\b', second);  // the window's field would erase here
   EXPECT_EQ(kept.prevKey(), 'k');
-  EXPECT_EQ(kept.composer().state().state, 4);
+  EXPECT_EQ(kept.composer().state().state, engine::SyllableState::kOneConsonantKey);
   second.text.clear();
   second.text += kept.KeyPress('a', second);
   EXPECT_EQ(second.text, "\xB8");
