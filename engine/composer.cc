@@ -226,6 +226,18 @@ std::optional<UsKey> UsKeyForCharacter(char32_t ch) {
 
 // ---- Composer ------------------------------------------------------------------------------
 
+bool IsTamil99DoublingPair(KeyChar prevKey, KeyChar key) {
+  // Each nasal key before the key of its stop (ng-k, nj-c, n-t, nN-T, m-p, nn-R).
+  static constexpr KeyChar kPairs[][2] = {{'b', 'h'}, {']', '['}, {';', 'l'},
+                                          {'p', 'o'}, {'k', 'j'}, {'i', 'u'}};
+  if (key == 'Y' || key == '^') return false;
+  if (key == prevKey) return true;
+  for (const auto& pair : kPairs) {
+    if (prevKey == pair[0] && key == pair[1]) return true;
+  }
+  return false;
+}
+
 void Composer::Reset() {
   state_.state = kIdle;
   state_.prevKey = 0;
@@ -265,16 +277,23 @@ KeyEdit Composer::Compose(KeyChar key, KeyChar prevKey, int encoding, int layout
 
 KeyEdit Composer::Press(int virtualKey, bool shift, int encoding, int layout) {
   const KeyChar key = Translate(virtualKey, shift);
-  KeyEdit edit;
   if (key == 0) {
+    KeyEdit edit;
     edit.passThrough = true;
     return edit;
   }
+  const KeyEdit edit = Type(key, encoding, layout);
+  // The word-start rule looks for Space, Return and Tab by their key codes.
+  if (edit.passThrough) state_.prevKey = static_cast<KeyChar>(virtualKey);
+  return edit;
+}
+
+KeyEdit Composer::Type(KeyChar key, int encoding, int layout) {
   const ByteEdit answer = ComposeBytes(key, state_.prevKey, encoding, layout);
   state_.prevKey = key;
+  KeyEdit edit;
   edit.passThrough = answer.passThrough;
   if (answer.passThrough) {
-    state_.prevKey = static_cast<KeyChar>(virtualKey);
     state_.lastOutLen = 0;
     return edit;
   }
@@ -430,13 +449,8 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
     s.state = kOneConsonantKey;
     answer.Clear();
     if (layout == kLayoutTamil99 && !s.doubledPending) {
-      // Tamil99 puts the pulli itself: a doubled consonant or a nasal before its stop.
-      static constexpr KeyChar kPairs[][2] = {{'b', 'h'}, {']', '['}, {';', 'l'},
-                                              {'p', 'o'}, {'k', 'j'}, {'i', 'u'}};
-      bool doubles = key == prevKey;
-      for (const auto& pair : kPairs) doubles = doubles || (prevKey == pair[0] && key == pair[1]);
       const int previous = Match(rows[0], prevKey);
-      if (doubles && key != 'Y' && key != '^' && previous != kNoMatch) {
+      if (IsTamil99DoublingPair(prevKey, key) && previous != kNoMatch) {
         answer.Set(Spell(Code(rows[3], previous), 'q', encoding));
         s.doubledPending = true;
         replaceWith(0);

@@ -89,12 +89,20 @@ struct TavelLayoutSettings {
 // The consonant order of user key rows: position i of a user row types this code.
 inline constexpr std::string_view kUserConsonantOrder = "RvlnyNztdkmpwrLcgGSsjhW";
 
+// Tamil99 puts the pulli itself on the first of two consonant keys that double (the same
+// key twice) or that pair a nasal with its stop.
+bool IsTamil99DoublingPair(KeyChar prevKey, KeyChar key);
+
 // One typing context: the composer state and the context's own copy of the Tavel layout.
 // A plain value type; Press allocates nothing.
 class Composer {
  public:
-  // A key-down: Translate, Compose, then remember the key and the length of the insertion.
+  // A key-down: Translate, then Type.
   KeyEdit Press(int virtualKey, bool shift, int encoding, int layout);
+
+  // One key with the bookkeeping: Compose after the previous key, then remember the key and
+  // the length of the insertion, which a later edit that replaces without a count erases.
+  KeyEdit Type(KeyChar key, int encoding, int layout);
 
   // One step of the state machine for `key` after `prevKey`. Layout 6 and encodings 7..12
   // go to the Indic composer. Keys are passed on with an encoding that has no table (13 and
