@@ -5,7 +5,7 @@
 #include <map>
 #include <unistd.h>
 
-#include "panel/settings/shell_folders.h"
+#include "settings/shell_folders.h"
 
 namespace tavel {
 namespace {

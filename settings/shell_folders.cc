@@ -1,4 +1,4 @@
-#include "panel/settings/shell_folders.h"
+#include "settings/shell_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
