@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "settings/shell_folders.h"
+#include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 #include "tavel/utf.h"
 
@@ -252,10 +252,10 @@ Status TAVELINI::Load() {
     loaded = false;
   }
 
-  if (auto folders = ReadShellFolders()) {
-    UserHome = folders->AppData + "/Quorel";
-    DocumentsFolder = folders->Personal;
-    StartupFolder = folders->Startup;
+  if (platform::FindHomeFolder()) {
+    UserHome = platform::DefaultUserHome().string();
+    DocumentsFolder = platform::PersonalFolder().string();
+    StartupFolder = platform::StartupFolder().string();
   } else {
     messages.push_back({std::string(kTitle), "Error Reading AppData"});
   }
