@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 #include "ui/core/version_texts.h"
 #include "ui/fonts.h"
 

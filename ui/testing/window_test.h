@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 #include "ui/desktop.h"
 #include "ui/messages.h"
 #include "ui/window_program.h"

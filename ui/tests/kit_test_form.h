@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 
 class QLineEdit;
 class QTextEdit;
