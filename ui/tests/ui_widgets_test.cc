@@ -16,6 +16,7 @@
 #include "panel/fonts/font_pack.h"
 #include "ui/about_box.h"
 #include "ui/build_version.h"
+#include "ui/composer_input.h"
 #include "ui/core/encoding_fonts.h"
 #include "ui/core/tamil_text.h"
 #include "ui/core/version_texts.h"
@@ -156,6 +157,65 @@ TEST_F(KitTest, SplashAboutBoxHasNoOkAndClosesItself) {
   EXPECT_EQ(box->findChild<QLabel*>("lblTamil"), nullptr);
   // Closing frees it.
   QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), AboutBox::kSplashMs + 5000);
+}
+
+TEST_F(KitTest, ComposerInputRewritesExactlyWhatTheComposerSays) {
+  struct Case {
+    int encoding;
+    int layout;
+    const char* before;  // already in the field, left of the caret
+    const char* keys;
+    const char* after;   // UTF-8 Tamil
+  };
+  const Case cases[] = {
+      {engine::kUnicodeTamil, engine::kLayoutTavel, "", "vaNakkam", "வணக்கம்"},
+      // Erasing counts characters, not the letters a caret would skip: the x stays.
+      {engine::kUnicodeTamil, engine::kLayoutTavel, "x", "kokai", "xகொகை"},
+      {engine::kUnicodeTamil, engine::kLayoutTamil99, "ab ", "vphhkf", "ab வணக்கம்"},
+      {engine::kTscii, engine::kLayoutTavel, "", "thamiz", "தமிழ்"},
+      {engine::kTavel, engine::kLayoutTavel, "", "koodai", "கோடை"},
+  };
+  for (const Case& c : cases) {
+    ComposerInput composer(c.encoding, c.layout);
+    QLineEdit line;
+    QTextEdit memo;
+    composer.Attach(&line);
+    composer.Attach(&memo);
+    const std::string before = *Utf8ToTamil(c.before, c.encoding);
+    SetEncodedText(&line, before, c.encoding);
+    line.end(false);
+    QTest::keyClicks(&line, c.keys);
+    EXPECT_EQ(TamilToUtf8(EncodedText(&line, c.encoding), c.encoding), c.after) << c.keys;
+
+    SetEncodedText(&memo, "line one\n" + before, c.encoding);
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, c.keys);
+    EXPECT_EQ(TamilToUtf8(EncodedText(&memo, c.encoding), c.encoding), std::string("line one\n") + c.after)
+        << c.keys;
+  }
+}
+
+TEST_F(KitTest, ComposerInputStartsAfreshWhenTheCaretMovesOrItIsSwitchedOff) {
+  ComposerInput composer(engine::kUnicodeTamil, engine::kLayoutTavel);
+  QLineEdit line;
+  composer.Attach(&line);
+  QTest::keyClicks(&line, "k");
+  QTest::keyClick(&line, Qt::Key_Left);
+  QTest::keyClick(&line, Qt::Key_End);
+  QTest::keyClicks(&line, "a");  // a vowel of its own, not க's
+  EXPECT_EQ(line.text(), "க்அ");
+
+  composer.SetActive(false);
+  QTest::keyClicks(&line, "ka");
+  EXPECT_EQ(line.text(), "க்அka");
+  composer.SetActive(true);
+  // A selection is replaced by what the key types.
+  line.selectAll();
+  QTest::keyClicks(&line, "ma");
+  EXPECT_EQ(line.text(), "ம");
+  // Chords are the field's own: Ctrl+A selects, it types nothing.
+  QTest::keyClick(&line, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(line.selectedText(), "ம");
 }
 
 }  // namespace
