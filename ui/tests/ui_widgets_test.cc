@@ -2,6 +2,7 @@
 // use it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/charset.h"
@@ -38,6 +41,20 @@ std::string EveryPrintableByte() {
   std::string bytes;
   for (int b = 0x20; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
   return bytes;
+}
+
+TEST_F(KitTest, StartSetsTheFoldersForTheProgramsItStarts) {
+  const char* tavelHome = std::getenv("TAVEL_HOME");
+  const char* userHome = std::getenv("USER_HOME");
+  ASSERT_NE(tavelHome, nullptr);
+  ASSERT_NE(userHome, nullptr);
+  EXPECT_EQ(tavelHome, program().tavelHome());
+  EXPECT_EQ(userHome, program().userHome());
+  // The user's data folder of the suite, inside this test's own home, made at start.
+  EXPECT_TRUE(std::filesystem::is_directory(userHome));
+  EXPECT_EQ(program().userHome().filename(), "Quorel");
+  EXPECT_EQ(QApplication::applicationName(), "TavelWindowTest");
+  EXPECT_TRUE(program().problems().empty()) << program().problems().front();
 }
 
 TEST_F(KitTest, EightBitFieldsGiveBackEveryByteTheyWereGiven) {
