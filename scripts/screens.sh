@@ -33,7 +33,7 @@ xvfb_pid=$!
 for _ in $(seq 1 200); do
   [[ -s "$scratch/display" ]] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; exit 1; }
-  read -r -t 0.05 <> <(:) || true
+  sleep 0.05
 done
 [[ -s "$scratch/display" ]] || { echo "screens.sh: Xvfb did not start" >&2; exit 1; }
 display=":$(head -n1 "$scratch/display")"
