@@ -7,7 +7,6 @@
 #include "engine/charset.h"
 #include "matrix/convert.h"
 #include "matrix/tools/mtxgen/generate.h"
-#include "tavel/cp1252.h"
 #include "tavel/utf.h"
 
 namespace tavel::ui {
@@ -94,9 +93,7 @@ std::optional<std::string> Utf8ToTamil(std::string_view utf8, int encoding) {
 }
 
 std::string Caption(std::string_view tavelBytes) {
-  auto text = TamilToUtf8(tavelBytes, engine::kTavel);
-  if (text && IsValidUtf8(*text)) return *text;
-  return BytesToCp1252Utf8(tavelBytes);
+  return TamilToUtf8(tavelBytes, engine::kTavel).value_or(std::string());
 }
 
 }  // namespace tavel::ui

@@ -11,8 +11,8 @@
 namespace tavel::ui {
 
 // Text in an encoding with a character table (0 romanised ... 6 Unicode Tamil) as UTF-8.
-// For encoding 6 the input is UTF-8 already and comes back unchanged. Bytes without a
-// Tamil meaning pass as their ASCII characters; nothing for encodings without a table.
+// For encoding 6 the input is UTF-8 already and comes back unchanged. ASCII stays
+// itself; nothing for encodings without a table.
 std::optional<std::string> TamilToUtf8(std::string_view bytes, int encoding);
 
 // UTF-8 Tamil text spelled in an encoding with a character table; nothing when the text
@@ -20,8 +20,7 @@ std::optional<std::string> TamilToUtf8(std::string_view bytes, int encoding);
 // has no table.
 std::optional<std::string> Utf8ToTamil(std::string_view utf8, int encoding);
 
-// A caption stored as Tavel bytes, ready for a label. Bytes that do not convert show as
-// their Windows-1252 characters rather than vanish.
+// A caption stored as Tavel bytes, ready for a label.
 std::string Caption(std::string_view tavelBytes);
 
 }  // namespace tavel::ui
