@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/tavrtl/shared_state.h"
+#include "ui/build_version.h"
 #include "platform/bus/bus.h"
 
 namespace tavel::ui {
@@ -35,11 +36,19 @@ void CallServingEvents(const std::function<void()>& call) {
 Status BindEngine(EngineLink& link, const QString& library) {
   // Never unloaded: the bound exports point into it for the program's life.
   auto* lib = new QLibrary(library);
-  if (!lib->load()) {
-    const std::string why = lib->errorString().toStdString();
+  QString why;
+  if (!lib->load() && !library.contains(QLatin1Char('/')) && QCoreApplication::instance() != nullptr) {
+    why = lib->errorString();
+    // An installation outside the loader's search path: the library beside the programs.
+    lib->setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/../" TAVEL_INSTALL_LIBDIR "/lib") +
+                     library + QStringLiteral(".so"));
+    lib->load();
+  }
+  if (!lib->isLoaded()) {
+    if (why.isEmpty()) why = lib->errorString();
     delete lib;
     link.Bind({});
-    return Error{why};
+    return Error{why.toStdString()};
   }
   link.Bind([lib](const char* name) { return reinterpret_cast<void*>(lib->resolve(name)); });
   link.SetCaller(CallServingEvents);
