@@ -5,6 +5,7 @@
 
 #include "rtfconv/glyph_records.h"
 #include "rtfconv/run_converter.h"
+#include "tavel/text.h"
 
 namespace tavel::rtf {
 namespace {
@@ -43,12 +44,6 @@ bool IsCopiedDestination(std::string_view word) {
 
 bool IsWordArtShapeType(int type) {
   return (type >= 24 && type <= 31) || (type >= 136 && type <= 175);
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // Text of an RTF fragment as bytes: escapes resolved, "\u" escapes dropped in favour of the
@@ -374,7 +369,7 @@ void DocumentPass::StartEntry(int fid) {
 
 void DocumentPass::FinishEntry(bool with_semicolon) {
   in_entry_ = false;
-  const std::string name(Trim(entry_name_));
+  const std::string name(TrimBlanks(entry_name_));
   table_.fonts.push_back({entry_fid_, name});
   const FontRow* row = grid_ != nullptr ? grid_->FindByName(name) : nullptr;
   const bool substitute = row != nullptr && row->Converts() && !row->subst_font.empty();
@@ -572,14 +567,14 @@ void DocumentPass::FinishCapture() {
       if (field != nullptr && depth == field_depth) AppendDecodedText(*token, *field);
     }
   }
-  name = std::string(Trim(name));
+  name = std::string(TrimBlanks(name));
   if (wordart_.empty()) {
     Write(capture_);
     return;
   }
   WordArtState& state = wordart_.back();
   if (name == "shapeType") {
-    const std::string_view digits = Trim(value);
+    const std::string_view digits = TrimBlanks(value);
     int type = -1;
     if (!digits.empty() && digits.size() < 7 &&
         digits.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -597,7 +592,7 @@ void DocumentPass::FinishCapture() {
     state.text_property = std::move(capture_);
   } else if (name == "gtextFont" && !state.has_font) {
     state.has_font = true;
-    state.font = std::string(Trim(value));
+    state.font = std::string(TrimBlanks(value));
     state.font_property = std::move(capture_);
   } else {
     Write(capture_);
@@ -786,9 +781,8 @@ Status PrepareRTF(ByteSource& source, ByteSink& working_copy) {
     if (token->kind == TokenKind::kEnd) break;
     const auto b = token->raw.empty() ? 0 : static_cast<unsigned char>(token->raw[0]);
     if (token->kind == TokenKind::kControlChar && b <= 0x08) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char escape[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
-      out.append(escape, 4);
+      out += "\\'";
+      AppendHexByte(out, b, HexLetters::kLower);
     } else {
       out.append(token->raw);
     }

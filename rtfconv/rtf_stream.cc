@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "tavel/text.h"
+
 namespace tavel::rtf {
 
 Result<size_t> StringSource::Read(char* buffer, size_t capacity) {
@@ -97,8 +99,6 @@ namespace {
 
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsHex(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(int c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
 
@@ -182,9 +182,11 @@ Result<Token> RtfLexer::Next() {
       if (!h1) return h1.error();
       auto h2 = Peek(window, 3);
       if (!h2) return h2.error();
-      if (IsHex(*h1) && IsHex(*h2)) {
+      const int high = HexDigitValue(static_cast<char>(*h1));
+      const int low = HexDigitValue(static_cast<char>(*h2));
+      if (high >= 0 && low >= 0) {
         token.kind = TokenKind::kHexByte;
-        token.byte = static_cast<unsigned char>(HexValue(*h1) * 16 + HexValue(*h2));
+        token.byte = static_cast<unsigned char>(high * 16 + low);
         length = 4;
       } else {
         token.kind = TokenKind::kControlSymbol;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavel/text.h"
+
 namespace tavel::rtf {
 namespace {
 
@@ -341,12 +343,11 @@ void AppendEscape(char16_t ch, std::string& out) {
 }  // namespace
 
 void AppendRtfText(std::string_view bytes, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     if (b >= 0x80 || b < 0x20) {
-      const char escape[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
-      out.append(escape, 4);
+      out += "\\'";
+      AppendHexByte(out, b, HexLetters::kLower);
     } else if (ch == '\\' || ch == '{' || ch == '}') {
       out.push_back('\\');
       out.push_back(ch);

@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "tavel/text.h"
+
 namespace tavel::platform {
 namespace {
 
@@ -29,15 +31,13 @@ constexpr char kIntrospection[] =
 // Bus names and object paths allow only [A-Za-z0-9_]; everything else in a class name
 // (including '_') becomes _XX so that two class names never share a bus name.
 std::string Escape(std::string_view class_name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "C";
   for (unsigned char c : class_name) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       out += static_cast<char>(c);
     } else {
       out += '_';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexByte(out, c);
     }
   }
   return out;

@@ -4,6 +4,7 @@
 
 #include "rtfconv/glyph_records.h"
 #include "rtfconv/run_converter.h"
+#include "tavel/text.h"
 
 namespace tavel::rtf {
 namespace {
@@ -11,17 +12,6 @@ namespace {
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
-  }
   return out;
 }
 
@@ -83,7 +73,7 @@ TEST(ConvertRun, GlyphRules) {
   for (const RunCase& c : cases) {
     auto out = ConvertRun(c.in, c.source, c.target);
     ASSERT_TRUE(out) << c.what;
-    EXPECT_EQ(Hex(*out), Hex(c.expected)) << c.what << " " << c.source << "->" << c.target;
+    EXPECT_EQ(HexDump(*out), HexDump(c.expected)) << c.what << " " << c.source << "->" << c.target;
   }
 }
 
@@ -97,7 +87,7 @@ TEST(ConvertRun, ShorterTargetClassKeepsTheByte) {
   // TSCII's fourth u-ligature (nga) has no Tavel counterpart; nothing is written past it.
   auto out = ConvertRun(Bytes({0x99, 0xB8}), "TS17", "TAVL");
   ASSERT_TRUE(out);
-  EXPECT_EQ(Hex(*out), Hex(Bytes({0x99, 0x8D})));
+  EXPECT_EQ(HexDump(*out), HexDump(Bytes({0x99, 0x8D})));
 }
 
 TEST(TsciiToUnicodeEscapes, LettersAndSigns) {
@@ -124,7 +114,7 @@ TEST(TsciiToUnicodeEscapes, LettersAndSigns) {
       {"a\\u{b}", "a\\\\u\\{b\\}"},                              // literal text stays literal
       {Bytes({0x91, 0x0D}), "\\'91\\'0d"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TsciiToUnicodeEscapes(c.tscii), c.rtf) << Hex(c.tscii);
+  for (const auto& c : cases) EXPECT_EQ(TsciiToUnicodeEscapes(c.tscii), c.rtf) << HexDump(c.tscii);
 }
 
 TEST(ConvertRun, ToUnicodeGoesThroughTscii) {

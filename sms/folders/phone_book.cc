@@ -1,34 +1,17 @@
 #include "sms/folders/phone_book.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel::sms {
 namespace {
 
-bool LessNoCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 std::vector<std::string> FileLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
   auto content = ReadWholeFile(path);
-  if (!content) return lines;
-  std::string_view text = *content;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+  if (!content) return {};
+  return SplitLinesCopied(*content);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -41,7 +24,7 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 
 void SortedList::Add(std::string entry) {
   auto at = std::upper_bound(items_.begin(), items_.end(), entry,
-                             [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+                             [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
   items_.insert(at, std::move(entry));
 }
 
@@ -49,15 +32,8 @@ void SortedList::Remove(size_t index) {
   if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string CleanPhoneNumber(std::string_view typed) {
-  typed = TrimBlanks(typed);
+  typed = Trim(typed);
   std::string number;
   if (!typed.empty() && typed.front() == '+') {
     number = "+";

@@ -43,9 +43,6 @@ NameAndNumber SplitEntry(std::string_view entry);
 // "name, number" -> "number, name", as recipients are listed.
 std::string EntryToRecipient(std::string_view entry);
 
-// Leading and trailing blanks and control characters removed.
-std::string_view TrimBlanks(std::string_view text);
-
 // The question asked before deleting entries of "Numbers in computer".
 std::string DeleteConfirmationText(const std::vector<std::string>& entries);
 

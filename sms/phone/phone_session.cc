@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sms/folders/message_folder.h"
+#include "tavel/text.h"
 
 namespace tavel::sms {
 namespace {
@@ -57,7 +58,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
           "No one to send message to.  Enter or select phone numbers and click \"Send\" again.");
       return SendOutcome::kNoRecipients;
     }
-    std::string text(TrimBlanks(request.english));
+    std::string text(Trim(request.english));
     bool with_picture = request.include_picture;
     std::string picture_path = request.picture_path;
     if (!request.picture_mode) {
@@ -78,7 +79,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
     }
     if (request.include_signature) {
       text += "\n\n";
-      text += TrimBlanks(request.signature);
+      text += Trim(request.signature);
     }
     if (connection.link_type == kLinkNotDetected) {
       if (!DetectPhone(link, connection, host)) {

@@ -4,8 +4,8 @@
 
 #include <map>
 
+#include "tavel/text.h"
 #include "webmailer/core/particulars.h"
-#include "webmailer/core/text.h"
 #include "webmailer/tests/temp_dir.h"
 
 namespace tavel::webmailer {
