@@ -19,26 +19,26 @@ enum GlyphClass : size_t {
   kConsonants,      // the 23 consonants with their inherent a
   kDeadConsonants,  // the same with pulli, as single glyphs
   kVowelO,
-  kVowelAu,         // as one glyph
+  kVowelAu,  // as one glyph
   kAuLengthMark,
-  kUSign,           // where the encoding writes consonant + u sign
-  kUBases,          // consonants whose u form is a ligature
-  kULigatures,      // parallel to kUBases
+  kUSign,       // where the encoding writes consonant + u sign
+  kUBases,      // consonants whose u form is a ligature
+  kULigatures,  // parallel to kUBases
   kUuSign,
   kUuBases,
   kUuLigatures,
-  kLengthMark,      // lengthens a u-form into its uu-form
+  kLengthMark,  // lengthens a u-form into its uu-form
   kUForms,
-  kUuForms,         // parallel to kUForms
-  kPulliSign,       // where the encoding writes consonant + pulli
+  kUuForms,    // parallel to kUForms
+  kPulliSign,  // where the encoding writes consonant + pulli
   kISign,
-  kILigatures,      // consonant + i, parallel to kConsonants
+  kILigatures,  // consonant + i, parallel to kConsonants
   kIiSign,
-  kIiLigatures,     // consonant + ii, parallel to kConsonants
+  kIiLigatures,  // consonant + ii, parallel to kConsonants
   kUnusedClass19,
   kUnusedClass20,
-  kOtherLetters,    // vowels, further ligatures and stand-alone vowel signs
-  kPunctuation,     // what the encodings place differently
+  kOtherLetters,  // vowels, further ligatures and stand-alone vowel signs
+  kPunctuation,   // what the encodings place differently
 };
 static_assert(kPunctuation + 1 == kGlyphClassCount);
 

@@ -67,7 +67,7 @@ Status FileSink::Close() {
 }
 
 Result<size_t> BlockReader::Ensure(size_t count) {
-  while (end_ - pos_ < count && !at_end_) {
+  while (end_ - pos_ < count && !atEnd_) {
     // Keep the unread rest at the front, then grow when a token is longer than the buffer.
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
@@ -78,7 +78,7 @@ Result<size_t> BlockReader::Ensure(size_t count) {
     if (buffer_.size() < end_ + wanted) buffer_.resize(end_ + wanted);
     auto n = source_->Read(buffer_.data() + end_, buffer_.size() - end_);
     if (!n) return n.error();
-    if (*n == 0) at_end_ = true;
+    if (*n == 0) atEnd_ = true;
     end_ += *n;
   }
   return end_ - pos_;
@@ -123,9 +123,9 @@ Result<Token> RtfLexer::Next() {
   const int c = static_cast<unsigned char>(window[0]);
 
   size_t length = 1;
-  if (binary_left_ > 0) {
-    length = static_cast<size_t>(std::min<uint64_t>(binary_left_, window.size()));
-    binary_left_ -= length;
+  if (binaryLeft_ > 0) {
+    length = static_cast<size_t>(std::min<uint64_t>(binaryLeft_, window.size()));
+    binaryLeft_ -= length;
     token.kind = TokenKind::kBinary;
   } else if (c == '{') {
     token.kind = TokenKind::kGroupOpen;
@@ -176,7 +176,7 @@ Result<Token> RtfLexer::Next() {
       token.has_param = has_param;
       token.param = static_cast<int32_t>(value);
       token.word = window.substr(1, word_end - 1);
-      if (token.word == "bin" && has_param && value > 0) binary_left_ = static_cast<uint64_t>(value);
+      if (token.word == "bin" && has_param && value > 0) binaryLeft_ = static_cast<uint64_t>(value);
     } else if (s == '\'') {
       auto h1 = Peek(window, 2);
       if (!h1) return h1.error();

@@ -69,8 +69,9 @@ TEST(ConvertLine, TavelToTscii17TakesTheDirectTables) {
 
 TEST(ConvertLine, Tscii16ToTscii17ChangesOnlyTheOldIByte) {
   const std::string line = Bytes({0xAD, 0xB8, 0xA1, 0x20, 0xAD, 0x3C, 0x3E, 0x0A});
-  EXPECT_EQ(HexDump(ConvertLine(Named("TSCII 1.6 Tamil"), Named("TSCII 1.7 Tamil"), line, true, true)),
-            HexDump(Bytes({0xFE, 0xB8, 0xA1, 0x20, 0xFE, 0x3C, 0x3E, 0x0A})));
+  EXPECT_EQ(
+      HexDump(ConvertLine(Named("TSCII 1.6 Tamil"), Named("TSCII 1.7 Tamil"), line, true, true)),
+      HexDump(Bytes({0xFE, 0xB8, 0xA1, 0x20, 0xFE, 0x3C, 0x3E, 0x0A})));
   // Other pairs with those names take the matrices.
   EXPECT_EQ(LineConverter(Named("TSCII 1.7 Tamil"), Named("Tavel Tamil")).path(),
             LineConverter::Path::kMatrix);
@@ -113,7 +114,8 @@ TEST(ConvertLine, MatrixPathMapsLetterByLetter) {
       {"comma fix", true, true, "<b>k>", "<b,\xB8,"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HexDump(Convert(p.source, p.target, c.in, c.keepTags, c.commaFix)), HexDump(c.out)) << c.what;
+    EXPECT_EQ(HexDump(Convert(p.source, p.target, c.in, c.keepTags, c.commaFix)), HexDump(c.out))
+        << c.what;
   }
 }
 
@@ -121,7 +123,7 @@ TEST(ConvertLine, WindowLimitsTheCellsThatMatch) {
   Pair p;
   p.source.maxCellLength = 1;  // "kA" and "ki" can no longer match
   EXPECT_EQ(HexDump(Convert(p.source, p.target, "kA", false, false)), HexDump("\xB8"
-                                                                      "A"));
+                                                                              "A"));
   // A matrix whose lengths were never computed passes the text through rather than
   // losing it.
   p.source.maxCellLength = 0;

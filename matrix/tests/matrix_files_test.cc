@@ -169,7 +169,8 @@ TEST(MatrixFiles, AlternativeSpellingsAreNormalised) {
       {&tscii, &unicode, "\xB9\xA4", "\x99\xC1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HexDump(ConvertLine(*c.from, *c.to, c.in, false, false)), HexDump(c.out)) << HexDump(c.in);
+    EXPECT_EQ(HexDump(ConvertLine(*c.from, *c.to, c.in, false, false)), HexDump(c.out))
+        << HexDump(c.in);
   }
   // The fixed Tavel -> TSCII path and the matrices agree on every letter but the ones the
   // fixed tables spell differently (see ThroughTavelToTscii).

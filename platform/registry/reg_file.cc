@@ -133,7 +133,7 @@ std::optional<Value> ValueFromHex(const HexData& hex) {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::string_view root_name) : text_(text), root_name_(root_name) {}
+  Parser(std::string_view text, std::string_view root_name) : text_(text), rootName_(root_name) {}
 
   ParsedFile Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
@@ -159,12 +159,12 @@ class Parser {
     if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
-    ++line_number_;
+    ++lineNumber_;
     return true;
   }
 
   void Problem(const std::string& what) {
-    out_.problems.push_back("line " + std::to_string(line_number_) + ": " + what);
+    out_.problems.push_back("line " + std::to_string(lineNumber_) + ": " + what);
   }
 
   void Line(std::string_view line) {
@@ -182,8 +182,8 @@ class Parser {
     if (!path.empty() && path.front() == '-') return Problem("deleting a key is not supported");
     const size_t slash = path.find('\\');
     const std::string_view root = path.substr(0, slash);
-    if (!NamesEqual(root, root_name_)) {
-      return Problem("key outside " + std::string(root_name_));
+    if (!NamesEqual(root, rootName_)) {
+      return Problem("key outside " + std::string(rootName_));
     }
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     const std::vector<std::string_view> parts = SplitKeyPath(path);
@@ -254,9 +254,9 @@ class Parser {
   }
 
   std::string_view text_;
-  std::string_view root_name_;
+  std::string_view rootName_;
   size_t pos_ = 0;
-  size_t line_number_ = 0;
+  size_t lineNumber_ = 0;
   Key* key_ = nullptr;
   bool skipping_ = false;
   ParsedFile out_;

@@ -1,9 +1,10 @@
+#include "rtfconv/run_converter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "rtfconv/glyph_records.h"
-#include "rtfconv/run_converter.h"
 #include "tavel/text.h"
 
 namespace tavel::rtf {
@@ -47,7 +48,8 @@ TEST(ConvertRun, GlyphRules) {
       {"o alone", "TAVL", "TS17", Bytes({0x8A, 0x8D}), Bytes({0xB4, 0xB8})},
       {"au splits where the target lacks it", "TS17", "TAVL", Bytes({0xB6}), Bytes({0x8A, 0xE3})},
       {"dead consonant without glyph", "TAVL", "TAB1", Bytes({0x99}), Bytes({0xE8, 0xA2})},
-      {"consonant + pulli becomes a dead glyph", "TAB1", "TS17", Bytes({0xE8, 0xA2}), Bytes({0xEC})},
+      {"consonant + pulli becomes a dead glyph", "TAB1", "TS17", Bytes({0xE8, 0xA2}),
+       Bytes({0xEC})},
       {"consonant + pulli stays split", "TAB1", "TAB1", Bytes({0xE8, 0xA2}), Bytes({0xE8, 0xA2})},
       {"u-ligature", "TS17", "TAB1", Bytes({0xD2}), Bytes({0xB9})},
       {"uu-ligature", "TAVL", "TS17", Bytes({0xBE}), Bytes({0xE2})},
@@ -56,8 +58,10 @@ TEST(ConvertRun, GlyphRules) {
       {"a ligature base is still a consonant that takes pulli", "THAR", "TS17", Bytes({0x67, 0x3B}),
        Bytes({0xF4})},
       {"u-form + lengthening mark to TSCII", "TAVL", "TS17", Bytes({0xAE, 0x96}), Bytes({0xDF})},
-      {"u-form + lengthening mark to Quorel-6", "TAVL", "QOR6", Bytes({0xAE, 0x96}), Bytes({0xAE, 0x7C})},
-      {"uu-form split where the target has none", "TS17", "TAVL", Bytes({0xDF}), Bytes({0xAE, 0x96})},
+      {"u-form + lengthening mark to Quorel-6", "TAVL", "QOR6", Bytes({0xAE, 0x96}),
+       Bytes({0xAE, 0x7C})},
+      {"uu-form split where the target has none", "TS17", "TAVL", Bytes({0xDF}),
+       Bytes({0xAE, 0x96})},
       {"i ligature", "TAVL", "TS17", Bytes({0x8E}), Bytes({0xB8, 0xA2})},
       {"ii ligature", "TAVL", "TS17", Bytes({0x8F}), Bytes({0xB8, 0xA3})},
       {"other letters by position", "TAVL", "TS17", Bytes({0x81, 0x91}), Bytes({0xAB, 0xA1})},

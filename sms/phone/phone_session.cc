@@ -147,7 +147,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
 
 bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook& book,
                               PhoneUi& ui) {
-  if (ui.AskYesNo("Do you want to clear current numbers in the list?")) book.in_phone().Clear();
+  if (ui.AskYesNo("Do you want to clear current numbers in the list?")) book.inPhone().Clear();
   BusyCursor busy(ui);
   ui.Status("Connecting to phone ...");
   if (connection.link_type == kLinkNotDetected && !DetectPhone(link, connection, ui)) {
@@ -169,7 +169,7 @@ bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook
       if (entry->name.empty()) {
         ++free_slots;
       } else {
-        book.in_phone().Add(entry->name + ", " + entry->number);
+        book.inPhone().Add(entry->name + ", " + entry->number);
         ++numbers;
       }
     }
@@ -179,7 +179,7 @@ bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook
   ui.Status("Extracting numbers from phone ...");
   scan(PhoneMemory::kPhone, "phone");
   link.Close();
-  book.set_modified();
+  book.SetModified();
   ui.Status(std::to_string(numbers) + " numbers in phone. " + std::to_string(free_slots) +
             " slots available.");
   return true;

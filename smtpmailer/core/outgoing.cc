@@ -20,8 +20,8 @@ void AddAddress(std::string_view entry, std::vector<std::string>& out) {
   const size_t open = entry.rfind('<');
   if (open != std::string_view::npos) {
     const size_t close = entry.find('>', open);
-    entry = Trim(entry.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                        : close - open - 1));
+    entry = Trim(entry.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   }
   // Control characters would break the SMTP command line they travel in.
   for (const char c : entry) {

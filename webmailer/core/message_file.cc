@@ -106,7 +106,8 @@ std::string DecodeQuotedPrintable(std::string_view text) {
       i += 2;
     } else if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
       i += 1;
-    } else if (i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+    } else if (i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+               HexDigitValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       i += 2;
     } else {

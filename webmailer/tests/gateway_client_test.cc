@@ -1,9 +1,9 @@
 // The form posts against a local web server started for each test.
 #include "webmailer/net/gateway_client.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <map>
 
 #include "tavel/files.h"
