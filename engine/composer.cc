@@ -1,13 +1,14 @@
 #include "engine/composer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
+
+#include "engine/layout_row.h"
 
 namespace tavel::engine {
 namespace {
 
-constexpr char kFiller = '*';
+using enum SyllableState;
 
 // ---- Layout tables -------------------------------------------------------------------------
 
@@ -59,9 +60,9 @@ struct LayoutRows {
   std::string_view rows[kLayoutRows];
 };
 
-constexpr LayoutTable Build(const LayoutRows& spec) {
+constexpr LayoutTable Build(const LayoutRows& layoutText) {
   LayoutTable t{};
-  for (int r = 0; r < kLayoutRows; ++r) t.rows[r] = Row(spec.rows[r]);
+  for (int r = 0; r < kLayoutRows; ++r) t.rows[r] = Row(layoutText.rows[r]);
   return t;
 }
 
@@ -125,39 +126,17 @@ static_assert(RowLength(kTavelDefault.rows[0]) == 41 && RowLength(kTavelTa.rows[
 
 // ---- Matching ------------------------------------------------------------------------------
 
-constexpr int kNoMatch = -1;
+std::string_view Cells(const LayoutRow& row) { return {row.data(), row.size()}; }
 
-bool Holds(const LayoutRow& row, std::size_t i, KeyChar key) {
-  const auto c = static_cast<unsigned char>(row[i]);
-  return c != 0 && c != kFiller && c == key;
-}
+int Match(const LayoutRow& row, KeyChar key) { return RowFind(Cells(row), key); }
 
-// Next position at or after `from` that holds `key`, or kNoMatch. Rows are zero-filled past
-// their end, so a search of the whole row stops at the right place for any key but 0.
-int Find(const LayoutRow& row, KeyChar key, std::size_t from = 0) {
-  if (key == 0 || key == kFiller || key > 0xFF || from >= row.size()) return kNoMatch;
-  const void* hit = std::memchr(row.data() + from, key, row.size() - from);
-  return hit ? static_cast<int>(static_cast<const char*>(hit) - row.data()) : kNoMatch;
-}
-
-// First position of `row` that holds `key`.
-int Match(const LayoutRow& row, KeyChar key) { return Find(row, key); }
-
-// First position where `row` holds `key` and `paired` holds `prevKey`.
 int PairedMatch(const LayoutRow& row, KeyChar key, const LayoutRow& paired, KeyChar prevKey) {
-  for (int i = Find(row, key); i != kNoMatch; i = Find(row, key, static_cast<std::size_t>(i) + 1))
-    if (Holds(paired, static_cast<std::size_t>(i), prevKey)) return i;
-  return kNoMatch;
+  return RowPairedFind(Cells(row), key, Cells(paired), prevKey);
 }
 
-// As PairedMatch, and `first` must hold `firstKey` unless firstKey is 0.
 int TripleMatch(const LayoutRow& row, KeyChar key, const LayoutRow& paired, KeyChar prevKey,
                 const LayoutRow& first, KeyChar firstKey) {
-  for (int i = Find(row, key); i != kNoMatch; i = Find(row, key, static_cast<std::size_t>(i) + 1)) {
-    const auto at = static_cast<std::size_t>(i);
-    if (Holds(paired, at, prevKey) && (firstKey == 0 || Holds(first, at, firstKey))) return i;
-  }
-  return kNoMatch;
+  return RowTripleFind(Cells(row), key, Cells(paired), prevKey, Cells(first), firstKey);
 }
 
 // The byte at `key`'s place in `keys`, for the few keys that type one fixed byte.
@@ -247,8 +226,20 @@ std::optional<UsKey> UsKeyForCharacter(char32_t ch) {
 
 // ---- Composer ------------------------------------------------------------------------------
 
+bool IsTamil99DoublingPair(KeyChar prevKey, KeyChar key) {
+  // Each nasal key before the key of its stop (ng-k, nj-c, n-t, nN-T, m-p, nn-R).
+  static constexpr KeyChar kPairs[][2] = {{'b', 'h'}, {']', '['}, {';', 'l'},
+                                          {'p', 'o'}, {'k', 'j'}, {'i', 'u'}};
+  if (key == 'Y' || key == '^') return false;
+  if (key == prevKey) return true;
+  for (const auto& pair : kPairs) {
+    if (prevKey == pair[0] && key == pair[1]) return true;
+  }
+  return false;
+}
+
 void Composer::Reset() {
-  state_.state = 1;
+  state_.state = kIdle;
   state_.prevKey = 0;
   state_.lastOutLen = 0;
 }
@@ -286,16 +277,23 @@ KeyEdit Composer::Compose(KeyChar key, KeyChar prevKey, int encoding, int layout
 
 KeyEdit Composer::Press(int virtualKey, bool shift, int encoding, int layout) {
   const KeyChar key = Translate(virtualKey, shift);
-  KeyEdit edit;
   if (key == 0) {
+    KeyEdit edit;
     edit.passThrough = true;
     return edit;
   }
+  const KeyEdit edit = Type(key, encoding, layout);
+  // The word-start rule looks for Space, Return and Tab by their key codes.
+  if (edit.passThrough) state_.prevKey = static_cast<KeyChar>(virtualKey);
+  return edit;
+}
+
+KeyEdit Composer::Type(KeyChar key, int encoding, int layout) {
   const ByteEdit answer = ComposeBytes(key, state_.prevKey, encoding, layout);
   state_.prevKey = key;
+  KeyEdit edit;
   edit.passThrough = answer.passThrough;
   if (answer.passThrough) {
-    state_.prevKey = static_cast<KeyChar>(virtualKey);
     state_.lastOutLen = 0;
     return edit;
   }
@@ -352,35 +350,35 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
   bool fellThrough = true;
   int i = kNoMatch;
   switch (s.state) {
-    case 1:
+    case kIdle:
       // A word-initial n is the dental na.
       if (layout == kLayoutTavel && key == 'n' &&
           (prevKey == kVkSpace || prevKey == kVkReturn || prevKey == kVkTab)) {
         key = 'w';
       }
       break;
-    case 2:
+    case kAfterVowel:
       if ((i = PairedMatch(rows[8], key, rows[7], prevKey)) != kNoMatch) {
         s.vowelCode = static_cast<std::uint16_t>(Code(rows[10], i));
         emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
         replaceWith(0);
         s.consonantCode = 0;
-        s.state = 1;
+        s.state = kIdle;
         fellThrough = false;
       }
       break;
-    case 4:
+    case kOneConsonantKey:
       if ((layout == kLayoutTavel || layout == kLayoutTamil99) && prevKey == '^') {
         if (auto byte = FixedByte(".c7890S^", "\xB7\xA9\x91\x92\x93\x94\xA0\x5E", key)) {
           answer.Set({&*byte, 1});
           replaceWith(0);
-          s.state = 1;
+          s.state = kIdle;
           fellThrough = false;
           break;
         }
       }
       if ((i = PairedMatch(rows[1], key, rows[0], prevKey)) != kNoMatch) {
-        s.state = 5;
+        s.state = kTwoConsonantKeys;
         s.consonantCode = static_cast<std::uint16_t>(Code(rows[4], i));
         emit(static_cast<char>(s.consonantCode), defaultVowel);
         replaceWith(0);
@@ -392,7 +390,7 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
       } else if ((i = Match(rows[7], key)) != kNoMatch) {
         s.vowelCode = static_cast<std::uint16_t>(Code(rows[9], i));
         emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
-        s.state = 2;
+        s.state = kAfterVowel;
         if (s.doubledPending) {
           replaceWith(1);
           s.doubledPending = false;
@@ -402,9 +400,9 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
         fellThrough = false;
       }
       break;
-    case 5:
+    case kTwoConsonantKeys:
       if ((i = TripleMatch(rows[2], key, rows[1], prevKey, rows[0], s.firstKey)) != kNoMatch) {
-        s.state = 6;
+        s.state = kThreeConsonantKeys;
         replaceWith(0);
         s.consonantCode = static_cast<std::uint16_t>(Code(rows[5], i));
         emit(static_cast<char>(s.consonantCode), defaultVowel);
@@ -416,16 +414,16 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
         emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
         replaceWith(s.clusterPending ? pulliWidth : 0);
         s.clusterPending = false;
-        s.state = 2;
+        s.state = kAfterVowel;
         fellThrough = false;
       }
       break;
-    case 6:
+    case kThreeConsonantKeys:
       if ((i = Match(rows[7], key)) != kNoMatch) {
         s.vowelCode = static_cast<std::uint16_t>(Code(rows[9], i));
         emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
         replaceWith(pulliWidth);
-        s.state = 2;
+        s.state = kAfterVowel;
         fellThrough = false;
       }
       break;
@@ -433,7 +431,7 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
       break;
   }
   if (!fellThrough) {
-    if (s.state != 5) s.firstKey = '0';
+    if (s.state != kTwoConsonantKeys) s.firstKey = '0';
     return answer;
   }
 
@@ -442,22 +440,17 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
   if (layout == kLayoutTamil99 && encoding == kTam) {
     if (auto byte = FixedByte("ASDZXCVB", "\x96\xAD\x97\x73\x74\x75\xD0\xD1", key)) {
       answer.Set({&*byte, 1});
-      s.state = 1;
+      s.state = kIdle;
       return answer;
     }
   }
   if ((i = Match(rows[0], key)) != kNoMatch) {
     s.consonantCode = static_cast<std::uint16_t>(Code(rows[3], i));
-    s.state = 4;
+    s.state = kOneConsonantKey;
     answer.Clear();
     if (layout == kLayoutTamil99 && !s.doubledPending) {
-      // Tamil99 puts the pulli itself: a doubled consonant or a nasal before its stop.
-      static constexpr KeyChar kPairs[][2] = {{'b', 'h'}, {']', '['}, {';', 'l'},
-                                              {'p', 'o'}, {'k', 'j'}, {'i', 'u'}};
-      bool doubles = key == prevKey;
-      for (const auto& pair : kPairs) doubles = doubles || (prevKey == pair[0] && key == pair[1]);
       const int previous = Match(rows[0], prevKey);
-      if (doubles && key != 'Y' && key != '^' && previous != kNoMatch) {
+      if (IsTamil99DoublingPair(prevKey, key) && previous != kNoMatch) {
         answer.Set(Spell(Code(rows[3], previous), 'q', encoding));
         s.doubledPending = true;
         replaceWith(0);
@@ -471,7 +464,7 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
     return answer;
   }
   if ((i = Match(rows[7], key)) != kNoMatch) {
-    s.state = 2;
+    s.state = kAfterVowel;
     s.consonantCode = 0;
     s.firstKey = 0;
     s.vowelCode = static_cast<std::uint16_t>(Code(rows[9], i));
@@ -479,13 +472,13 @@ ByteEdit Composer::ComposeSyllabic(KeyChar key, KeyChar prevKey, int encoding, i
     return answer;
   }
   if ((i = Match(rows[11], key)) != kNoMatch) {
-    s.state = 1;
+    s.state = kIdle;
     answer.Set({&rows[12][static_cast<std::size_t>(i)], 1});
     return answer;
   }
   s.consonantCode = 0;
   s.firstKey = 0;
-  s.state = 1;
+  s.state = kIdle;
   answer.passThrough = true;
   return answer;
 }
@@ -500,22 +493,22 @@ ByteEdit Composer::ComposeTypewriter(KeyChar key, int encoding, int layout,
 
   if ((i = Match(rows[0], key)) != kNoMatch) {
     s.consonantCode = static_cast<std::uint16_t>(Code(rows[3], i));
-    s.vowelCode = s.state == 7 ? s.vowelCode : 'a';
+    s.vowelCode = s.state == kSignPending ? s.vowelCode : 'a';
     emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
-    s.state = 4;
+    s.state = kOneConsonantKey;
     return answer;
   }
   if ((i = Match(rows[1], key)) != kNoMatch) {
     s.vowelCode = static_cast<std::uint16_t>(Code(rows[4], i));
     emit('a', static_cast<char>(s.vowelCode));
-    s.state = 2;
+    s.state = kAfterVowel;
     return answer;
   }
   if ((i = Match(rows[2], key)) != kNoMatch) {
     s.consonantCode = static_cast<std::uint16_t>(Code(rows[5], i));
-    const char vowel = s.state == 7 ? static_cast<char>(s.vowelCode) : Code(rows[6], i);
+    const char vowel = s.state == kSignPending ? static_cast<char>(s.vowelCode) : Code(rows[6], i);
     emit(static_cast<char>(s.consonantCode), vowel);
-    s.state = 4;
+    s.state = kOneConsonantKey;
     return answer;
   }
   if ((i = Match(rows[7], key)) != kNoMatch) {
@@ -525,31 +518,31 @@ ByteEdit Composer::ComposeTypewriter(KeyChar key, int encoding, int layout,
     const std::string_view withJa = Spell('j', static_cast<char>(s.vowelCode), encoding);
     const std::size_t unit = i <= 2 ? 0 : 1;
     answer.Set(unit < withJa.size() ? withJa.substr(unit, 1) : std::string_view{});
-    s.state = 2;
+    s.state = kAfterVowel;
     return answer;
   }
   if ((i = Match(rows[8], key)) != kNoMatch) {
     s.vowelCode = static_cast<std::uint16_t>(Code(rows[10], i));
     if (layout == kLayoutOldTypewriter) {
-      s.state = 7;  // the sign waits for its consonant
+      s.state = kSignPending;  // the sign waits for its consonant
       return answer;
     }
-    if (s.state == 4) {
+    if (s.state == kOneConsonantKey) {
       emit(static_cast<char>(s.consonantCode), static_cast<char>(s.vowelCode));
       answer.replace = true;
       answer.eraseUnits = 1;
     }
-    s.state = 2;
+    s.state = kAfterVowel;
     return answer;
   }
   if ((i = Match(rows[11], key)) != kNoMatch) {
     answer.Set({&rows[12][static_cast<std::size_t>(i)], 1});
-    s.state = 1;
+    s.state = kIdle;
     return answer;
   }
   s.consonantCode = 0;
   s.firstKey = 0;
-  s.state = 1;
+  s.state = kIdle;
   answer.passThrough = true;
   return answer;
 }

@@ -52,10 +52,19 @@ const LayoutTable& BuiltInLayout(int layout);
 // The Tavel layout's "ta" variant (the key "t" alone gives the dental ta).
 const LayoutTable& TavelTaLayout();
 
+// Where the composer stands in the syllable being typed.
+enum class SyllableState : std::uint16_t {
+  kIdle = 1,
+  kAfterVowel = 2,
+  kOneConsonantKey = 4,  // the consonant typed so far took one key (two, three below)
+  kTwoConsonantKeys = 5,
+  kThreeConsonantKeys = 6,
+  kSignPending = 7,  // Old Typewriter: a vowel sign typed first waits for its consonant
+};
+
 // The per-context composer state. Plain value: copy it, keep as many as there are contexts.
 struct ComposerState {
-  std::uint16_t state = 1;  // 1 idle, 2 after a vowel, 4/5/6 after 1/2/3 consonant keys,
-                            // 7 vowel sign pending (Old Typewriter)
+  SyllableState state = SyllableState::kIdle;
   std::uint16_t consonantCode = 0;
   std::uint16_t vowelCode = 0;
   std::uint16_t firstKey = 0;
@@ -80,12 +89,20 @@ struct TavelLayoutSettings {
 // The consonant order of user key rows: position i of a user row types this code.
 inline constexpr std::string_view kUserConsonantOrder = "RvlnyNztdkmpwrLcgGSsjhW";
 
+// Tamil99 puts the pulli itself on the first of two consonant keys that double (the same
+// key twice) or that pair a nasal with its stop.
+bool IsTamil99DoublingPair(KeyChar prevKey, KeyChar key);
+
 // One typing context: the composer state and the context's own copy of the Tavel layout.
 // A plain value type; Press allocates nothing.
 class Composer {
  public:
-  // A key-down: Translate, Compose, then remember the key and the length of the insertion.
+  // A key-down: Translate, then Type.
   KeyEdit Press(int virtualKey, bool shift, int encoding, int layout);
+
+  // One key with the bookkeeping: Compose after the previous key, then remember the key and
+  // the length of the insertion, which a later edit that replaces without a count erases.
+  KeyEdit Type(KeyChar key, int encoding, int layout);
 
   // One step of the state machine for `key` after `prevKey`. Layout 6 and encodings 7..12
   // go to the Indic composer. Keys are passed on with an encoding that has no table (13 and

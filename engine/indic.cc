@@ -1,16 +1,15 @@
 #include "engine/indic.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "engine/charset.h"
+#include "engine/layout_row.h"
 
 namespace tavel::engine {
 namespace {
 
-constexpr char kFiller = '*';
-constexpr int kNone = -1;
+constexpr int kNone = -1;  // no code for this key in this script
 
 // clang-format off
 // Vowel table: keys 1..3, then the independent vowel and the vowel sign after each key.
@@ -87,36 +86,6 @@ static_assert([] {
 }());
 
 // clang-format on
-bool Holds(std::string_view row, std::size_t i, std::uint16_t key) {
-  const auto c = static_cast<unsigned char>(row[i]);
-  return c != kFiller && c == key;
-}
-
-// Next position at or after `from` that holds `key`, or kNone.
-int Find(std::string_view row, std::uint16_t key, std::size_t from = 0) {
-  if (key == 0 || key == kFiller || key > 0xFF || from >= row.size()) return kNone;
-  const void* hit = std::memchr(row.data() + from, key, row.size() - from);
-  return hit ? static_cast<int>(static_cast<const char*>(hit) - row.data()) : kNone;
-}
-
-int Match(std::string_view row, std::uint16_t key) { return Find(row, key); }
-
-int PairedMatch(std::string_view row, std::uint16_t key, std::string_view paired,
-                std::uint16_t prevKey) {
-  for (int i = Find(row, key); i != kNone; i = Find(row, key, static_cast<std::size_t>(i) + 1))
-    if (Holds(paired, static_cast<std::size_t>(i), prevKey)) return i;
-  return kNone;
-}
-
-int TripleMatch(std::string_view row, std::uint16_t key, std::string_view paired,
-                std::uint16_t prevKey, std::string_view first, std::uint16_t firstKey) {
-  for (int i = Find(row, key); i != kNone; i = Find(row, key, static_cast<std::size_t>(i) + 1)) {
-    const auto at = static_cast<std::size_t>(i);
-    if (Holds(paired, at, prevKey) && (firstKey == 0 || Holds(first, at, firstKey))) return i;
-  }
-  return kNone;
-}
-
 }  // namespace
 
 bool IndicCodeValid(int encoding, int code) {
@@ -143,8 +112,8 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
 
   // The vowel-sign branch after a consonant; false when the key is no vowel.
   auto vowelSign = [&]() {
-    const int i = Match(kVowelKey1, key);
-    if (i == kNone) return false;
+    const int i = RowFind(kVowelKey1, key);
+    if (i == kNoMatch) return false;
     if (key != 'a') setCode(kIndicVowels[i].sign[0]);  // "a" is the inherent vowel: nothing
     s.indicState = 5;
     // A three-key sign (HRI, ^li) is matched against its own first key, not against the
@@ -156,8 +125,8 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
   switch (s.indicState) {
     case 2:
     case 5: {
-      const int i = PairedMatch(kVowelKey2, key, kVowelKey1, prevKey);
-      if (i == kNone) {
+      const int i = RowPairedFind(kVowelKey2, key, kVowelKey1, prevKey);
+      if (i == kNoMatch) {
         s.lastClass = 2;
         break;
       }
@@ -170,8 +139,8 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
     }
     case 3:
     case 6: {
-      const int i = TripleMatch(kVowelKey3, key, kVowelKey2, prevKey, kVowelKey1, s.firstVowelKey);
-      if (i == kNone) {
+      const int i = RowTripleFind(kVowelKey3, key, kVowelKey2, prevKey, kVowelKey1, s.firstVowelKey);
+      if (i == kNoMatch) {
         s.lastClass = 2;
         break;
       }
@@ -183,8 +152,8 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
       return answer;
     }
     case 8: {
-      const int i = PairedMatch(kConsonantKey2, key, kConsonantKey1, prevKey);
-      if (i != kNone) {
+      const int i = RowPairedFind(kConsonantKey2, key, kConsonantKey1, prevKey);
+      if (i != kNoMatch) {
         answer.replace = setCode(kIndicConsonants[i].code2);
         s.indicState = 9;
         return answer;
@@ -201,7 +170,7 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
   }
 
   // A new letter.
-  if (const int i = Match(kConsonantKey1, key); i != kNone) {
+  if (const int i = RowFind(kConsonantKey1, key); i != kNoMatch) {
     const bool consonant = i < kFirstSign;
     if (IndicCodeValid(encoding, kIndicConsonants[i].code1)) {
       if (s.lastClass == 1 && consonant) answer.Append({&kViramaMarker, 1});
@@ -213,7 +182,7 @@ ByteEdit IndicCompose(IndicState& s, std::uint16_t key, std::uint16_t prevKey, i
     s.firstConsonantKey = key;
     return answer;
   }
-  if (const int i = Match(kVowelKey1, key); i != kNone) {
+  if (const int i = RowFind(kVowelKey1, key); i != kNoMatch) {
     setCode(kIndicVowels[i].vowel[0]);
     s.indicState = 2;
     s.lastClass = 2;

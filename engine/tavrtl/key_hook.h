@@ -52,8 +52,8 @@ struct ComposerEdit {
   std::u16string_view text;
 };
 
-// The typing state of one context (one per process on the original platform, one per
-// input context here).
+// The typing state of one input context: each application, and each field in it, types
+// with its own.
 class Composer {
  public:
   virtual ~Composer() = default;

@@ -1,8 +1,10 @@
 #include "engine/tavrtl/runtime.h"
 
+#include <cstdio>
+
 #include "engine/tavrtl/host_menu.h"
+#include "engine/tavrtl/ime_control.h"
 #include "engine/tavrtl/ime_link.h"
-#include "ime/ibus/control.h"
 #include "platform/bus/bus.h"
 
 namespace tavel::rtl {
@@ -12,6 +14,9 @@ constexpr std::string_view kIdentifier = "Xovrelkint";
 constexpr int kImeTimeoutMs = 2000;
 constexpr uint32_t kSysCommandMessage = 0x0112;
 constexpr uint32_t kInitMenuPopupMessage = 0x0117;
+constexpr std::string_view kStartTitle = "Tavel2000-SE";
+constexpr std::string_view kNoFramework =
+    "No input method framework is available to Tavel, so it cannot type into applications.";
 
 // The engine answers 1 for off and 2 for on, so that 0 can mean "nobody answered".
 std::optional<bool> AskIme(std::string_view messageName, uint64_t wparam) {
@@ -31,7 +36,14 @@ void NotifyChange(int field) {
   }
 }
 
-void ReportError(std::string_view title, std::string_view text) { ime::ShowMessage(title, text); }
+void ReportError(std::string_view title, std::string_view text) {
+  if (ImeControl* control = InstalledImeControl()) {
+    control->ShowMessage(title, text);
+    return;
+  }
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
+               static_cast<int>(text.size()), text.data());
+}
 
 Runtime& Runtime::Get() {
   static Runtime runtime;
@@ -50,9 +62,14 @@ Runtime::Runtime() {
 bool Runtime::Start(uint32_t host, std::string_view identifier) {
   if (identifier.substr(0, kIdentifier.size()) != kIdentifier) return false;
   if (!started_) {
-    auto previous = ime::ActivateTavelEngine();
+    ImeControl* control = InstalledImeControl();
+    if (control == nullptr) {
+      ReportError(kStartTitle, kNoFramework);
+      return false;
+    }
+    auto previous = control->ActivateTavelEngine();
     if (!previous) {
-      ReportError("Tavel2000-SE", previous.error().message);
+      ReportError(kStartTitle, previous.error().message);
       return false;
     }
     previousEngine_ = previous.value();
@@ -64,8 +81,9 @@ bool Runtime::Start(uint32_t host, std::string_view identifier) {
 
 bool Runtime::Stop() {
   if (started_) {
-    if (auto restored = ime::RestoreEngine(previousEngine_); !restored) {
-      ReportError("Tavel2000-SE", restored.error().message);
+    ImeControl* control = InstalledImeControl();
+    if (auto restored = control ? control->RestoreEngine(previousEngine_) : Ok(); !restored) {
+      ReportError(kStartTitle, restored.error().message);
     }
     started_ = false;
     previousEngine_.clear();
@@ -139,7 +157,7 @@ intptr_t Runtime::MenuProc(uint32_t window, uint32_t message, uintptr_t wparam, 
         SetEncoding(command.value);
         return 0;
       case menu::Command::Kind::kNotOurs:
-        return 0;  // there is no original procedure to hand it to
+        return 0;  // not one of the engine's items, and no window procedure to pass it to
     }
   }
   (void)kInitMenuPopupMessage;  // menus are drawn by the input method's panel

@@ -13,7 +13,7 @@ namespace tavel::rtl {
 // Tells the listening windows of the suite, synchronously, that a shared field changed.
 void NotifyChange(int field);
 
-// A message box of the original: a desktop notification and standard error.
+// A message box: through the installed input-method framework, else on standard error.
 void ReportError(std::string_view title, std::string_view text);
 
 class Runtime {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "settings/names.h"
 #include "tavel/files.h"
 
 namespace tavel::rtl {
@@ -28,23 +29,23 @@ std::optional<std::string> StringValue(const registry::Registry& reg, const char
 engine::TavelLayoutSettings ReadTavelLayoutSettings() {
   const auto reg = registry::Registry::Open(registry::Root::CurrentUser);
   engine::TavelLayoutSettings settings;
-  settings.newTa = FirstByteIsOne(reg, kSettingsKey, "newTa");
-  settings.userKeyboard = FirstByteIsOne(reg, kKeyboardKey, "userKeyboard");
-  settings.conso1stKey = StringValue(reg, kKeyboardKey, "conso1stKey");
-  settings.conso2ndKey = StringValue(reg, kKeyboardKey, "conso2ndKey");
-  settings.conso3rdKey = StringValue(reg, kKeyboardKey, "conso3rdKey");
+  settings.newTa = FirstByteIsOne(reg, kSettingsKey, setting::kNewTa);
+  settings.userKeyboard = FirstByteIsOne(reg, kKeyboardKey, setting::kUserKeyboard);
+  settings.conso1stKey = StringValue(reg, kKeyboardKey, setting::kConso1stKey);
+  settings.conso2ndKey = StringValue(reg, kKeyboardKey, setting::kConso2ndKey);
+  settings.conso3rdKey = StringValue(reg, kKeyboardKey, setting::kConso3rdKey);
   return settings;
 }
 
 bool KioskMode() {
   const auto reg = registry::Registry::Open(registry::Root::CurrentUser);
-  const auto kiosk = reg.ReadInteger(kSettingsKey, "kiosk");
+  const auto kiosk = reg.ReadInteger(kSettingsKey, setting::kKiosk);
   return kiosk && kiosk.value() == 1;
 }
 
 std::vector<menu::InsertItem> ReadInsertMenu() {
   const auto reg = registry::Registry::Open(registry::Root::CurrentUser);
-  const auto home = reg.ReadString(kSettingsKey, "UserHome");
+  const auto home = reg.ReadString(kSettingsKey, setting::kUserHome);
   if (!home || home.value().empty()) return {};
   const auto contents = ReadWholeFile(menu::InsertMenuPath(home.value()));
   if (!contents) return {};

@@ -9,10 +9,6 @@
 
 namespace tavel::rtl {
 
-inline constexpr char kSettingsKey[] = "\\software\\quorel systems\\quorel9\\ini";
-
-inline constexpr char kKeyboardKey[] = "\\software\\quorel systems\\quorel9\\kbd";
-
 // The settings that choose the rows of the Tavel layout ("newTa", the user keys).
 engine::TavelLayoutSettings ReadTavelLayoutSettings();
 

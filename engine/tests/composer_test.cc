@@ -272,7 +272,7 @@ TEST(Press, NonTextKeysPassOnAndEndTheSyllable) {
     c.Press('H', false, kUnicodeTamil, kLayoutTamil99);
     const KeyEdit e = c.Press(vk, false, kUnicodeTamil, kLayoutTamil99);
     EXPECT_TRUE(e.passThrough) << vk;
-    EXPECT_EQ(c.state().state, 1);
+    EXPECT_EQ(c.state().state, SyllableState::kIdle);
     EXPECT_EQ(c.state().prevKey, vk);
     EXPECT_EQ(c.state().lastOutLen, 0);
   }
@@ -304,7 +304,7 @@ TEST(Press, ResetKeepsPendingFlags) {
   TypeKeys(c, "hh", kUnicodeTamil, kLayoutTamil99, text);
   ASSERT_TRUE(c.state().doubledPending);
   c.Reset();
-  EXPECT_EQ(c.state().state, 1);
+  EXPECT_EQ(c.state().state, SyllableState::kIdle);
   EXPECT_EQ(c.state().prevKey, 0);
   EXPECT_EQ(c.state().lastOutLen, 0);
   EXPECT_TRUE(c.state().doubledPending);
@@ -370,7 +370,7 @@ TEST(Composer, ContextsAreIndependentValues) {
   TypeKeys(a, "k", kUnicodeTamil, kLayoutTavel, text);
   Composer b = a;  // a copy carries the half-typed syllable
   EXPECT_EQ(b.Press('A', false, kUnicodeTamil, kLayoutTavel).text(), u"க");
-  EXPECT_EQ(a.state().state, 4);
+  EXPECT_EQ(a.state().state, SyllableState::kOneConsonantKey);
   Composer fresh;
   EXPECT_EQ(fresh.Press('A', false, kUnicodeTamil, kLayoutTavel).text(), u"அ");
 }

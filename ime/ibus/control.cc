@@ -17,9 +17,16 @@ IBusBus* Bus() {
   return bus;
 }
 
-}  // namespace
+class IbusImeControl final : public rtl::ImeControl {
+ public:
+  Result<std::string> ActivateTavelEngine() override;
+  Status RestoreEngine(const std::string& previous) override;
+  void ShowMessage(std::string_view title, std::string_view text) override {
+    ime::ShowMessage(title, text);
+  }
+};
 
-Result<std::string> ActivateTavelEngine() {
+Result<std::string> IbusImeControl::ActivateTavelEngine() {
   IBusBus* bus = Bus();
   if (bus == nullptr || !ibus_bus_is_connected(bus)) {
     return Error{"The IBus input method framework is not running, so Tavel cannot type into "
@@ -45,13 +52,20 @@ Result<std::string> ActivateTavelEngine() {
   return previous == kEngineName ? std::string() : previous;
 }
 
-Status RestoreEngine(const std::string& previous) {
+Status IbusImeControl::RestoreEngine(const std::string& previous) {
   IBusBus* bus = Bus();
   if (previous.empty() || bus == nullptr || !ibus_bus_is_connected(bus)) return Ok();
   if (!ibus_bus_set_global_engine(bus, previous.c_str())) {
     return Error{"IBus could not switch back to the input method \"" + previous + "\"."};
   }
   return Ok();
+}
+
+}  // namespace
+
+rtl::ImeControl& IbusControl() {
+  static IbusImeControl control;
+  return control;
 }
 
 void ShowMessage(std::string_view title, std::string_view text) {

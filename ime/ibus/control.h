@@ -1,21 +1,19 @@
-// What the engine library asks of the input-method framework: make the Tavel engine the
-// session's input method and give the previous one back; and show a message to the user.
+// IBus as the engine library's input-method framework: switching the session's input method
+// to the Tavel engine and back, and showing messages to the user.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "tavel/result.h"
+#include "engine/tavrtl/ime_control.h"
 
 namespace tavel::ime {
 
 inline constexpr char kEngineName[] = "tavel";
 
-// Makes the Tavel engine the session's input method; answers the engine used before.
-Result<std::string> ActivateTavelEngine();
-Status RestoreEngine(const std::string& previous);
+// The process's IBus control, connected on first use.
+rtl::ImeControl& IbusControl();
 
-// A message box of the original platform: a desktop notification, and standard error.
+// A message box: a desktop notification, and standard error.
 void ShowMessage(std::string_view title, std::string_view text);
 
 }  // namespace tavel::ime

@@ -29,7 +29,7 @@ struct EngineServices {
   // Menu commands for the control panel.
   std::function<void(int id)> sendToHost;
   std::function<std::vector<menu::InsertItem>()> insertItems;
-  // A message box of the original: a desktop notification.
+  // A message box: a desktop notification.
   std::function<void(std::string_view title, std::string_view text)> notify;
   bool kiosk = false;
 };

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_signal_connect(bus, "disconnected", G_CALLBACK(ibus_quit), nullptr);
+  tavel::rtl::InstallImeControl(&tavel::ime::IbusControl());
 
   auto shared = tavel::rtl::SharedState::Open(tavel::rtl::NotifyChange);
   if (!shared) {

@@ -13,22 +13,30 @@ namespace tavel::platform {
 namespace fs = std::filesystem;
 namespace {
 
+fs::path WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 // An environment value counts only when it is an absolute path.
 std::optional<fs::path> AbsoluteFromEnvironment(const char* name) {
   const char* value = getenv(name);
   if (value == nullptr || value[0] != '/') return std::nullopt;
-  return fs::path(value);
+  return WithoutTrailingSlash(value);
 }
 
 }  // namespace
 
-fs::path HomeFolder() {
+std::optional<fs::path> FindHomeFolder() {
   if (auto home = AbsoluteFromEnvironment("HOME")) return *home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr &&
+                                             pw->pw_dir[0] == '/') {
+    return WithoutTrailingSlash(pw->pw_dir);
   }
-  return "/";
+  return std::nullopt;
 }
+
+fs::path HomeFolder() { return FindHomeFolder().value_or("/"); }
 
 fs::path TempFolder() { return AbsoluteFromEnvironment("TMPDIR").value_or("/tmp"); }
 
@@ -90,20 +98,36 @@ Status SetProgramEnvironment(const fs::path& tavel_home, const fs::path& user_ho
 
 std::optional<fs::path> ParseUserDirs(std::string_view text, std::string_view key,
                                       const fs::path& home) {
+  std::optional<fs::path> found;
   while (!text.empty()) {
-    size_t end = text.find('\n');
+    const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.substr(0, key.size()) != key || line.substr(key.size(), 1) != "=") continue;
-    std::string_view value = line.substr(key.size() + 1);
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
-    value = value.substr(1, value.size() - 2);
-    if (value == "$HOME" || value == "$HOME/") return home;
-    if (value.substr(0, 6) == "$HOME/") return home / std::string(value.substr(6));
-    if (value.substr(0, 1) == "/") return fs::path(std::string(value));
-    return std::nullopt;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.starts_with(key) || line.substr(key.size(), 2) != "=\"") continue;
+    line.remove_prefix(key.size() + 2);
+    // Quoted as the shell reads it: backslash escapes, up to the closing quote.
+    std::string value;
+    bool closed = false;
+    for (size_t i = 0; i < line.size() && !closed; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed) continue;
+    if (value == "$HOME") {
+      found = home;
+    } else if (value.starts_with("$HOME/")) {
+      found = WithoutTrailingSlash((home / value.substr(6)).string());
+    } else if (value.starts_with('/')) {
+      found = WithoutTrailingSlash(value);
+    }
   }
-  return std::nullopt;
+  return found;  // the last assignment counts, as when the file is sourced
 }
 
 }  // namespace tavel::platform

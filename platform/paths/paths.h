@@ -15,7 +15,9 @@ namespace tavel::platform {
 inline constexpr char kTavelHomeVariable[] = "TAVEL_HOME";
 inline constexpr char kUserHomeVariable[] = "USER_HOME";
 
-std::filesystem::path HomeFolder();       // $HOME, else the password database
+// $HOME, else the password database; nothing when neither names an absolute folder.
+std::optional<std::filesystem::path> FindHomeFolder();
+std::filesystem::path HomeFolder();       // FindHomeFolder(), else "/"
 std::filesystem::path TempFolder();       // $TMPDIR, else /tmp
 std::filesystem::path RuntimeFolder();    // $XDG_RUNTIME_DIR, else TempFolder()
 std::filesystem::path ConfigFolder();     // $XDG_CONFIG_HOME, else ~/.config
@@ -39,7 +41,9 @@ Status SetProgramEnvironment(const std::filesystem::path& tavel_home,
                              const std::filesystem::path& user_home);
 
 // The value of `key` (e.g. "XDG_DOCUMENTS_DIR") in the text of a user-dirs.dirs file:
-// "$HOME/..." or an absolute path, in double quotes. Nothing when absent or malformed.
+// "$HOME/..." or an absolute path, in double quotes with backslash escapes; the last valid
+// assignment counts. Nothing when there is none. Folders come without trailing slashes, as
+// do all folders here.
 std::optional<std::filesystem::path> ParseUserDirs(std::string_view text, std::string_view key,
                                                    const std::filesystem::path& home);
 

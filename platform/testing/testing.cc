@@ -119,4 +119,15 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path TempDir::Write(std::string_view name, std::string_view content) const {
+  const auto file = path_ / name;
+  (void)WriteFileAtomically(file, content);
+  return file;
+}
+
+std::string TempDir::Read(std::string_view name) const {
+  auto bytes = ReadWholeFile(path_ / name);
+  return bytes ? *bytes : std::string("<unreadable>");
+}
+
 }  // namespace tavel::testing

@@ -1,5 +1,5 @@
-// Helpers for end-to-end tests of the platform layer: child processes with a readable
-// standard output, a private session bus, a private X server and scratch folders. Each
+// Helpers for the suite's tests: child processes with a readable standard output, a private
+// session bus, a private X server and scratch folders (test servers in server_process.h). Each
 // helper cleans up after itself, also when a test fails half way.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tavel/result.h"
@@ -71,6 +72,11 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+
+  // Writes a file in the folder and answers its path.
+  std::filesystem::path Write(std::string_view name, std::string_view content) const;
+  // A file's contents, or "<unreadable>".
+  std::string Read(std::string_view name) const;
 
  private:
   std::filesystem::path path_;

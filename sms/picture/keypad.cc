@@ -1,7 +1,5 @@
 #include "sms/picture/keypad.h"
 
-#include <cstring>
-
 namespace tavel::sms {
 
 char KeyForCaption(std::string_view caption) {
@@ -17,21 +15,13 @@ std::string_view KeyPad::Click(std::string_view caption, FocusedLine* line) {
   const auto code = static_cast<unsigned char>(key);
   if (code < 32 || code == 127) return {};
 
-  std::array<char, kKeyPadBufferSize> buffer{};
-  const uint16_t result = composer_.ComposeKey(key, previousKey_, buffer, kEncoding, kLayout);
-  previousKey_ = key;
-  const unsigned high = result >> 8;
-  if (high == 255) {
+  const engine::TextEdit edit = composer_.Type(key, kEncoding, kLayout);
+  if (edit.pass) {
     line->Character(code);
     return {};
   }
-  const size_t erase = high != 0 ? high : lastOutputLength_;
-  if ((result & 0xFF) != 0) {
-    for (size_t i = 0; i < erase; ++i) line->Backspace();
-  }
-  const size_t length = strnlen(buffer.data(), buffer.size());
-  lastOutputLength_ = length;
-  for (size_t i = 0; i < length; ++i) line->Character(static_cast<unsigned char>(buffer[i]));
+  for (int i = 0; i < edit.erase; ++i) line->Backspace();
+  for (const char c : edit.text) line->Character(static_cast<unsigned char>(c));
   return {};
 }
 

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <span>
 #include <string_view>
 
-#include "webmailer/core/compose_key.h"
+#include "engine/in_program_composer.h"
 
 namespace tavel::sms {
 
@@ -40,29 +38,23 @@ class FocusedLine {
   virtual void Character(unsigned char c) = 0;  // type one character at the caret
 };
 
-inline constexpr size_t kKeyPadBufferSize = webmailer::kComposeBufferSize;
-
-// The keystroke composer the pad calls: fills `out` with the zero-terminated text to
-// insert and returns high byte = characters to erase first (255: key not handled),
-// low byte = non-zero when erasing is to happen.
+// The keystroke composer the pad calls: for each key, what to erase and insert.
 class KeyPadComposer {
  public:
   virtual ~KeyPadComposer() = default;
-  virtual uint16_t ComposeKey(char key, char previousKey, std::span<char, kKeyPadBufferSize> out, int encoding,
-                              int layout) = 0;
+  virtual engine::TextEdit Type(char key, int encoding, int layout) = 0;
 };
 
 // The in-program keystroke composer (the one the mailers use), with its own state for
 // this program.
 class InProgramKeyPadComposer final : public KeyPadComposer {
  public:
-  uint16_t ComposeKey(char key, char previousKey, std::span<char, kKeyPadBufferSize> out, int encoding,
-                      int layout) override {
-    return composer_.ComposeKey(key, previousKey, out, encoding, layout).packed;
+  engine::TextEdit Type(char key, int encoding, int layout) override {
+    return composer_.Type(key, encoding, layout);
   }
 
  private:
-  webmailer::InMailerComposer composer_;
+  engine::InProgramComposer composer_;
 };
 
 inline constexpr std::string_view kSelectTamilLine = "Select a Tamil text field to input.";
@@ -78,12 +70,8 @@ class KeyPad {
   // bar text the click leaves (empty for none).
   std::string_view Click(std::string_view caption, FocusedLine* line);
 
-  char previousKey() const { return previousKey_; }
-
  private:
   KeyPadComposer& composer_;
-  char previousKey_ = 0;
-  size_t lastOutputLength_ = 0;
 };
 
 }  // namespace tavel::sms

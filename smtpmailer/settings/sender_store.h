@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 #include "platform/registry/registry.h"
 #include "smtpmailer/core/sender_settings.h"
 

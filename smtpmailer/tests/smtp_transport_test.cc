@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "webmailer/tests/server_process.h"
+#include "platform/testing/server_process.h"
 
 namespace tavel::smtpmailer {
 namespace {

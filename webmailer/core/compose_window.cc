@@ -1,41 +1,24 @@
 #include "webmailer/core/compose_window.h"
 
-#include <array>
-
 #include "webmailer/core/message_file.h"
 
 namespace tavel::webmailer {
 
 char BuiltInKeys::KeyPress(char typed, EditField& field) {
   if (engineRunning_) return typed;
-  std::array<char, kComposeBufferSize> buffer{};
-  const auto code = static_cast<unsigned char>(typed);
   if (!tamilMode_) {
     // Roman typing keeps ending the syllable, so Tamil starts afresh after a switch.
-    composer_.ComposeKey(' ', prevKey_, buffer, kCharSet, kbdType_);
-    prevKey_ = 0;
-    lastOutLen_ = 0;
+    composer_.EndSyllable(kCharSet, kbdType_);
     return typed;
   }
+  const auto code = static_cast<unsigned char>(typed);
   if (code == 8 || code >= 127) return typed;  // backspace and the rest leave the state alone
-  if (code <= 32) {
-    composer_.ComposeKey(typed, prevKey_, buffer, kCharSet, kbdType_);
-    prevKey_ = typed;
-    lastOutLen_ = 0;
-    return typed;
-  }
-  const ComposeKeyResult result = composer_.ComposeKey(typed, prevKey_, buffer, kCharSet, kbdType_);
-  prevKey_ = typed;
-  if (result.passThrough()) return typed;
-  if (result.replace()) {
-    const int erase = result.eraseCount() > 0 ? result.eraseCount() : lastOutLen_;
-    if (erase > 0) field.EraseBeforeCaret(erase);
-  }
-  const std::string_view text(buffer.data());
-  lastOutLen_ = static_cast<int>(text.size());
-  if (text.empty()) return typed;
-  for (size_t i = 0; i + 1 < text.size(); ++i) field.TypeCharacter(text[i]);
-  return text.back();
+  const engine::TextEdit edit = composer_.Type(typed, kCharSet, kbdType_);
+  if (edit.pass) return typed;
+  if (edit.erase > 0) field.EraseBeforeCaret(edit.erase);
+  if (edit.text.empty()) return typed;
+  for (size_t i = 0; i + 1 < edit.text.size(); ++i) field.TypeCharacter(edit.text[i]);
+  return edit.text.back();
 }
 
 bool BuiltInKeys::KeyRelease(int virtualKey) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tavel/result.h"
-#include "webmailer/core/compose_key.h"
+#include "engine/in_program_composer.h"
 
 namespace tavel::webmailer {
 
@@ -45,17 +45,15 @@ class BuiltInKeys {
   void set_engineRunning(bool on) { engineRunning_ = on; }
   int kbdType() const { return kbdType_; }
   void set_kbdType(int layout) { kbdType_ = layout; }
-  char prevKey() const { return prevKey_; }
-  int lastOutLen() const { return lastOutLen_; }
-  const InMailerComposer& composer() const { return composer_; }
+  char prevKey() const { return composer_.previousKey(); }
+  int lastOutLen() const { return composer_.lastInsertLength(); }
+  const engine::InProgramComposer& composer() const { return composer_; }
 
  private:
-  InMailerComposer composer_;
+  engine::InProgramComposer composer_;
   bool tamilMode_ = true;
   bool engineRunning_ = false;
   int kbdType_ = 0;
-  char prevKey_ = 0;
-  int lastOutLen_ = 0;
 };
 
 // Status panel 1: "  Kbd: " + layout name + "  |  Mode: " + script. The engine's answers

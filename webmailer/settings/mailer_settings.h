@@ -2,7 +2,7 @@
 // host names of the station's web site.
 #pragma once
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 #include "platform/registry/registry.h"
 #include "webmailer/core/gateway.h"
 #include "webmailer/core/particulars.h"

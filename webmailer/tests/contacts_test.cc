@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "platform/testing/testing.h"
 #include "tavel/text.h"
 #include "webmailer/core/particulars.h"
-#include "webmailer/tests/temp_dir.h"
 
 namespace tavel::webmailer {
 namespace {

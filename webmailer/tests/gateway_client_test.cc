@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <map>
 
+#include "platform/testing/server_process.h"
+#include "platform/testing/testing.h"
 #include "tavel/files.h"
 #include "tavel/text.h"
-#include "webmailer/tests/server_process.h"
-#include "webmailer/tests/temp_dir.h"
 
 namespace tavel::webmailer {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "webmailer/tests/temp_dir.h"
+#include "platform/testing/testing.h"
 
 namespace tavel::webmailer {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "webmailer/tests/temp_dir.h"
+#include "platform/testing/testing.h"
 
 namespace tavel::webmailer {
 namespace {

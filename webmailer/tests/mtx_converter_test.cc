@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix/mtx.h"
-#include "webmailer/tests/temp_dir.h"
+#include "platform/testing/testing.h"
 
 namespace tavel::webmailer {
 namespace {

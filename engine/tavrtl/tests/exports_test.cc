@@ -46,13 +46,15 @@ class ExportsTest : public ::testing::Test {
     return std::move(child.value());
   }
 
-  // Runs the probe to its end while this process keeps answering on the bus.
-  static std::vector<std::string> RunProbe(std::vector<std::string> commands) {
+  // Runs the probe to its end while this process keeps answering on the bus, or, with
+  // answering false, without handling any message before the probe has exited.
+  static std::vector<std::string> RunProbe(std::vector<std::string> commands,
+                                           bool answering = true) {
     testing::ChildProcess child = Probe(std::move(commands));
     std::vector<std::string> lines;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      while (g_main_context_iteration(nullptr, FALSE)) {
+      while (answering && g_main_context_iteration(nullptr, FALSE)) {
       }
       std::string line = child.ReadLine(20);
       if (line == "end") break;
@@ -60,6 +62,15 @@ class ExportsTest : public ::testing::Test {
     }
     child.Wait();
     return lines;
+  }
+
+  // Handles this process's messages until `done` holds (or a generous deadline passes).
+  template <typename Condition>
+  static void AnswerUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
   }
 
   static inline Result<testing::PrivateSessionBus>* bus_ = nullptr;
@@ -93,6 +104,9 @@ TEST_F(ExportsTest, LayoutAndEncodingAreSharedBetweenProcesses) {
 }
 
 TEST_F(ExportsTest, SetterNotifiesTheEditorBeforeItReturns) {
+  // The block exists before the editor listens, so the defaults its creator writes reach
+  // nobody and the one message the editor gets is the setter's.
+  RunProbe({"get"});
   std::optional<testing::ChildProcess> child;
   std::vector<std::pair<uint64_t, int64_t>> received;
   bool setterStillWaiting = false;
@@ -100,20 +114,15 @@ TEST_F(ExportsTest, SetterNotifiesTheEditorBeforeItReturns) {
       "TQeditForm", [&](uint32_t message, uint64_t w, int64_t l) -> int64_t {
         if (message != platform::kCommandMessage || !child) return 0;
         received.emplace_back(w, l);
-        // The setter must not have returned yet: it waits for this answer.
+        // The setter must not have returned yet: it waits for this answer. A setter that
+        // did not wait would print its line while this looks.
         setterStillWaiting = child->ReadLine(300).empty();
         return 1;
       });
   ASSERT_TRUE(editor) << editor.error().message;
-  RunProbe({"get"});  // creates the block first
 
   child.emplace(Probe({"set-charset", "6"}));
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.empty() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
+  AnswerUntil([&] { return !received.empty(); });
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], (std::pair<uint64_t, int64_t>{9081, 2}));
   EXPECT_TRUE(setterStillWaiting);
@@ -132,14 +141,11 @@ TEST_F(ExportsTest, SendToHostSendsPostsOrReportsTheMissingControlPanel) {
       });
   ASSERT_TRUE(panel) << panel.error().message;
   EXPECT_EQ(RunProbe({"send", "CMD", "273", "49002", "9"}), (std::vector<std::string>{"42"}));
-  // The bus checks a poster's user after the fact, so the poster stays connected a while.
-  EXPECT_EQ(RunProbe({"send", "SENDIT", "273", "49300", "7", "wait-ms", "2000"}),
+  // A post is handled after its sender has gone, as with programs that post and exit at
+  // once: the panel looks at it only once the probe has exited.
+  EXPECT_EQ(RunProbe({"send", "SENDIT", "273", "49300", "7"}, /*answering=*/false),
             (std::vector<std::string>{"1"}));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
+  AnswerUntil([&] { return received.size() >= 2; });
   EXPECT_EQ(received, (std::vector<std::pair<uint64_t, int64_t>>{{49002, 9}, {49300, 7}}));
 }
 

@@ -7,10 +7,8 @@
 //   start ID            -> "1" or "0" (Kokkipporuththu with host window 5)
 //   stop                -> "1"
 //   send NAME MSG W L   -> the SendToHost result
-//   wait-ms N           -> nothing (stays on the bus a while)
 // and "end" when all are done.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +61,6 @@ int main(int argc, char** argv) {
       const int32_t l = std::atoi(argv[i + 4]);
       i += 4;
       std::printf("%d\n", Bind<decltype(&SendToHost)>(lib, "SendToHost")(name, msg, w, l));
-    } else if (std::strcmp(cmd, "wait-ms") == 0 && i + 1 < argc) {
-      usleep(static_cast<useconds_t>(std::atoi(argv[++i])) * 1000);
     } else {
       std::printf("unknown %s\n", cmd);
       return 2;

@@ -54,6 +54,13 @@ TEST(PathsTest, XdgVariablesCountOnlyWhenAbsolute) {
   ScopedVariable tmp2("TMPDIR", "/var/tmp");
   EXPECT_EQ(UserHome(), "/srv/data/Quorel");
   EXPECT_EQ(TempFolder(), "/var/tmp");
+
+  // Folders come without trailing slashes.
+  ScopedVariable home2("HOME", "/home/kavi/");
+  ScopedVariable data3("XDG_DATA_HOME", "/d//");
+  EXPECT_EQ(HomeFolder(), "/home/kavi");
+  EXPECT_EQ(FindHomeFolder(), fs::path("/home/kavi"));
+  EXPECT_EQ(AppDataFolder().string(), "/d");
 }
 
 TEST(PathsTest, UserDirsEntries) {
@@ -66,6 +73,13 @@ TEST(PathsTest, UserDirsEntries) {
       {"XDG_DOCUMENTS_DIR=\"/data/docs\"", fs::path("/data/docs")},
       {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", fs::path("/h")},
       {"XDG_DOCUMENTS_DIRX=\"/x\"\nXDG_DOCUMENTS_DIR=\"$HOME/D\"", fs::path("/h/D")},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs/\"", fs::path("/srv/docs")},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"", fs::path("/h/My \"Docs\"")},
+      {"  XDG_DOCUMENTS_DIR=\"$HOME/Indented\"", fs::path("/h/Indented")},
+      {"# XDG_DOCUMENTS_DIR=\"/commented\"", std::nullopt},
+      // The file is sourced: the last valid assignment counts.
+      {"XDG_DOCUMENTS_DIR=\"/first\"\nXDG_DOCUMENTS_DIR=\"/second\"\nXDG_DOCUMENTS_DIR=\"bad\"",
+       fs::path("/second")},
       {"XDG_DOCUMENTS_DIR=$HOME/unquoted\n", std::nullopt},
       {"XDG_DOCUMENTS_DIR=\"relative\"\n", std::nullopt},
       {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},

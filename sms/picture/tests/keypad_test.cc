@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,30 +16,23 @@ class RecordingLine : public FocusedLine {
   std::string events;
 };
 
-// Answers each call with the next scripted result and records the keys it was given.
+// Answers each call with the next scripted edit and records the keys it was given.
 class ScriptedComposer : public KeyPadComposer {
  public:
-  struct Answer {
-    uint16_t result;
-    const char* text;
-  };
-  explicit ScriptedComposer(std::vector<Answer> answers) : answers_(std::move(answers)) {}
-  uint16_t ComposeKey(char key, char previousKey, std::span<char, kKeyPadBufferSize> out, int encoding,
-                      int layout) override {
-    calls.push_back({key, previousKey, encoding, layout});
-    const Answer a = answers_.at(next_++);
-    std::strcpy(out.data(), a.text);
-    return a.result;
+  explicit ScriptedComposer(std::vector<engine::TextEdit> answers) : answers_(std::move(answers)) {}
+  engine::TextEdit Type(char key, int encoding, int layout) override {
+    calls.push_back({key, encoding, layout});
+    return answers_.at(next_++);
   }
   struct Call {
-    char key, previous;
+    char key;
     int encoding, layout;
     bool operator==(const Call&) const = default;
   };
   std::vector<Call> calls;
 
  private:
-  std::vector<Answer> answers_;
+  std::vector<engine::TextEdit> answers_;
   size_t next_ = 0;
 };
 
@@ -71,14 +63,14 @@ TEST(KeyPad, UnknownCaptionDoesNothing) {
   EXPECT_EQ(line.events, "");
 }
 
-TEST(KeyPad, ComposerResultsBecomeBackspacesAndCharacters) {
+TEST(KeyPad, ComposerEditsBecomeBackspacesAndCharacters) {
   ScriptedComposer composer({
-      {0x0000, "\x8D"},      // new letter: insert only
-      {0x0001, "\x8D\x91"},  // erase what was inserted last (1), then insert two
-      {0x0101, "\x99"},      // erase exactly one
-      {0xFF00, ""},          // not handled: the key itself
-      {0x0001, "\x8E"},      // erase last insertion's length (1, from the 0x0101 step)
-      {0x0200, "AB"},        // a count without the erase flag erases nothing
+      {false, 0, "\x8D"},      // new letter: insert only
+      {false, 1, "\x8D\x91"},  // erase one, then insert two
+      {false, 1, "\x99"},
+      {true, 0, ""},            // not handled: the key itself
+      {false, 2, "\x8E"},
+      {false, 0, "AB"},
   });
   KeyPad pad(composer);
   RecordingLine line;
@@ -93,13 +85,13 @@ TEST(KeyPad, ComposerResultsBecomeBackspacesAndCharacters) {
   EXPECT_EQ(line.events, "z");
   line.events.clear();
   pad.Click("\x81", &line);
-  EXPECT_EQ(line.events, "<\x8E");
+  EXPECT_EQ(line.events, "<<\x8E");
   line.events.clear();
   pad.Click("+", &line);
   EXPECT_EQ(line.events, "AB");
 
   const std::vector<ScriptedComposer::Call> want = {
-      {'h', 0, 1, 1}, {'q', 'h', 1, 1}, {'h', 'q', 1, 1}, {'z', 'h', 1, 1}, {'a', 'z', 1, 1}, {'+', 'a', 1, 1}};
+      {'h', 1, 1}, {'q', 1, 1}, {'h', 1, 1}, {'z', 1, 1}, {'a', 1, 1}, {'+', 1, 1}};
   EXPECT_EQ(composer.calls, want);
 }
 

@@ -1,11 +1,8 @@
-#include "webmailer/core/compose_key.h"
+#include "webmailer/core/compose_window.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include "engine/typing.h"
-#include "webmailer/core/compose_window.h"
 
 namespace tavel::webmailer {
 namespace {
@@ -75,7 +72,7 @@ TEST(BuiltInKeysTest, RomanScriptResetsTheComposerAndBackspaceDoesNot) {
   second.Type(kept, "k");
   second.text += kept.KeyPress('\b', second);  // the window's field would erase here
   EXPECT_EQ(kept.prevKey(), 'k');
-  EXPECT_EQ(kept.composer().state().state, 4);
+  EXPECT_EQ(kept.composer().state().state, engine::SyllableState::kOneConsonantKey);
   second.text.clear();
   second.text += kept.KeyPress('a', second);
   EXPECT_EQ(second.text, "\xB8");
@@ -95,63 +92,6 @@ TEST(BuiltInKeysTest, F12SwitchesTheScriptOnlyWithoutTheEngine) {
   keys.set_engineRunning(true);
   EXPECT_FALSE(keys.KeyRelease(BuiltInKeys::kVkF12));
   EXPECT_FALSE(keys.tamilMode());
-}
-
-TEST(ComposeKeyTest, PackedResultsAndClusterErase) {
-  struct Case {
-    int encoding;
-    int erase;
-  };
-  // A vowel after the two-key cluster "tr" erases the cluster's tail.
-  for (const Case& c : std::initializer_list<Case>{{1, 1}, {2, 1}, {3, 2}, {6, 2}}) {
-    InMailerComposer composer;
-    std::array<char, kComposeBufferSize> out{};
-    composer.ComposeKey('t', ' ', out, c.encoding, 0);
-    composer.ComposeKey('r', 't', out, c.encoding, 0);
-    const ComposeKeyResult r = composer.ComposeKey('a', 'r', out, c.encoding, 0);
-    EXPECT_TRUE(r.replace()) << c.encoding;
-    EXPECT_EQ(r.eraseCount(), c.erase) << c.encoding;
-    EXPECT_EQ(r.packed, (c.erase << 8) | 1) << c.encoding;
-  }
-
-  InMailerComposer composer;
-  std::array<char, kComposeBufferSize> out{};
-  ComposeKeyResult r = composer.ComposeKey('k', ' ', out, 6, 0);
-  EXPECT_EQ(r.packed, 0x0000);  // inserted, nothing erased
-  EXPECT_EQ(std::string(out.data()), "\x95\xCD");  // one-byte Unicode Tamil
-  r = composer.ComposeKey('*', 'k', out, 2, 0);
-  EXPECT_EQ(r.packed, 0xFF00);
-  EXPECT_TRUE(r.passThrough());
-  EXPECT_EQ(out[0], 0);
-  // Layout 6 and encodings without a table are passed on.
-  EXPECT_TRUE(composer.ComposeKey('k', ' ', out, 2, 6).passThrough());
-  EXPECT_TRUE(composer.ComposeKey('k', ' ', out, 7, 0).passThrough());
-}
-
-TEST(ComposeKeyTest, NewSyllableFlag) {
-  struct Step {
-    char key, prev;
-    bool newSyllable;
-  };
-  struct Case {
-    int layout;
-    std::vector<Step> steps;
-  };
-  for (const Case& c : std::vector<Case>{
-           {0, {{'k', ' ', true}, {'a', 'k', false}, {'k', 'a', true}, {'k', 'k', true}, {'a', 'k', false},
-                {' ', 'a', true}, {'t', ' ', true}, {'h', 't', false}}},
-           // Tamil99: the second of a doubling pair continues the syllable it doubles.
-           {1, {{'h', ' ', true}, {'h', 'h', false}, {'h', 'h', true}, {'q', 'h', false}}},
-           {1, {{'b', ' ', true}, {'h', 'b', false}}},
-           // Typewriters never report a new syllable.
-           {4, {{'q', ' ', false}, {'w', 'q', false}}}}) {
-    InMailerComposer composer;
-    std::array<char, kComposeBufferSize> out{};
-    for (const Step& s : c.steps) {
-      EXPECT_EQ(composer.ComposeKey(s.key, s.prev, out, 2, c.layout).newSyllable, s.newSyllable)
-          << c.layout << " '" << s.key << "' after '" << s.prev << "'";
-    }
-  }
 }
 
 TEST(ComposeWindowTest, StatusFontSizesLookupAndConversionOffer) {

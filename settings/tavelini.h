@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "settings/names.h"
 #include "tavel/result.h"
 
 namespace tavel {
-
-inline constexpr char kSettingsKey[] = "\\software\\quorel systems\\quorel9\\ini";
-inline constexpr char kKeyboardKey[] = "\\software\\quorel systems\\quorel9\\kbd";
 
 // Each program carries its own copy of the settings class; older copies know fewer values,
 // load and save only those, and leave the others in the key as they are.

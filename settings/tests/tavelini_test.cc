@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 #include "platform/registry/registry.h"
 #include "tavel/files.h"
 

@@ -1,9 +1,9 @@
-#include "panel/settings/tavelini.h"
+#include "settings/tavelini.h"
 
 #include <optional>
 #include <string_view>
 
-#include "panel/settings/shell_folders.h"
+#include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 #include "tavel/utf.h"
 
@@ -78,64 +78,64 @@ constexpr Field Flag(std::string_view name, bool TAVELINI::*member, Load load = 
 
 // The values of the settings key in the order they are saved.
 constexpr Field kFields[] = {
-    Text("NameEnglish", &TAVELINI::NameEnglish, 100, Load::Always),
-    Text("NameTamil", &TAVELINI::NameTamil, 100, Load::Always),
-    Text("EmailAddress", &TAVELINI::EmailAddress, 100, Load::Always),
-    Text("SmtpServer", &TAVELINI::SmtpServer, 100, Load::Always),
-    Text("Country", &TAVELINI::Country, 50, Load::IfExists, Save::Always, kOlderCopies),
-    Text("City", &TAVELINI::City, 50, Load::IfExists, Save::Always, kOlderCopies),
-    Text("PhoneNo", &TAVELINI::PhoneNo, 20, Load::IfExists, Save::Always, kOlderCopies),
-    Number("KbdType", &TAVELINI::KbdType),
-    Number("CharSet", &TAVELINI::CharSet, Load::Required),
-    Flag("instold", &TAVELINI::instold, Load::Required),
-    Flag("startMinimised", &TAVELINI::startMinimised),
-    Flag("loadAllFonts", &TAVELINI::loadAllFonts),
-    Flag("rlf", &TAVELINI::rlf),
+    Text(setting::kNameEnglish, &TAVELINI::NameEnglish, 100, Load::Always),
+    Text(setting::kNameTamil, &TAVELINI::NameTamil, 100, Load::Always),
+    Text(setting::kEmailAddress, &TAVELINI::EmailAddress, 100, Load::Always),
+    Text(setting::kSmtpServer, &TAVELINI::SmtpServer, 100, Load::Always),
+    Text(setting::kCountry, &TAVELINI::Country, 50, Load::IfExists, Save::Always, kOlderCopies),
+    Text(setting::kCity, &TAVELINI::City, 50, Load::IfExists, Save::Always, kOlderCopies),
+    Text(setting::kPhoneNo, &TAVELINI::PhoneNo, 20, Load::IfExists, Save::Always, kOlderCopies),
+    Number(setting::kKbdType, &TAVELINI::KbdType),
+    Number(setting::kCharSet, &TAVELINI::CharSet, Load::Required),
+    Flag(setting::kInstold, &TAVELINI::instold, Load::Required),
+    Flag(setting::kStartMinimised, &TAVELINI::startMinimised),
+    Flag(setting::kLoadAllFonts, &TAVELINI::loadAllFonts),
+    Flag(setting::kRlf, &TAVELINI::rlf),
     // The editor's, SMTP mailer's and clip art browser's copies only read it (as "showSplash").
-    Flag("ShowSplash", &TAVELINI::ShowSplash, Load::IfExists, Save::Always, 0,
+    Flag(setting::kShowSplash, &TAVELINI::ShowSplash, Load::IfExists, Save::Always, 0,
          kEditor | kSmtp | kClipArt),
-    Text("TavelHome", &TAVELINI::TavelHome, 256, Load::IfExists, Save::IfNotEmpty),
-    Flag("CnvRetHtml", &TAVELINI::CnvRetHtml),
-    Flag("CnvAutoDetect", &TAVELINI::CnvAutoDetect),
-    Number("RtcLastTgtEnc", &TAVELINI::RtcLastTgtEnc),
-    Text("RtcLastDocDir", &TAVELINI::RtcLastDocDir, 256),
-    Flag("askStartUp", &TAVELINI::askStartUp),
-    Text("VellumEXE", &TAVELINI::VellumEXE, 256, Load::NonEmpty, Save::IfNotEmpty),
-    Text("UserHome", &TAVELINI::UserHome, 256, Load::Never, Save::IfNotEmpty,
+    Text(setting::kTavelHome, &TAVELINI::TavelHome, 256, Load::IfExists, Save::IfNotEmpty),
+    Flag(setting::kCnvRetHtml, &TAVELINI::CnvRetHtml),
+    Flag(setting::kCnvAutoDetect, &TAVELINI::CnvAutoDetect),
+    Number(setting::kRtcLastTgtEnc, &TAVELINI::RtcLastTgtEnc),
+    Text(setting::kRtcLastDocDir, &TAVELINI::RtcLastDocDir, 256),
+    Flag(setting::kAskStartUp, &TAVELINI::askStartUp),
+    Text(setting::kVellumEXE, &TAVELINI::VellumEXE, 256, Load::NonEmpty, Save::IfNotEmpty),
+    Text(setting::kUserHome, &TAVELINI::UserHome, 256, Load::Never, Save::IfNotEmpty,
          kEditor | kSmtp | kClipArt),
-    Flag("newTa", &TAVELINI::newTa),
-    Text("fLoadEncodings", &TAVELINI::fLoadEncodings, 10),
-    Number("nwSrcLang", &TAVELINI::nwSrcLang),
-    Number("nwDstLang", &TAVELINI::nwDstLang),
-    Flag("bShowNamesInTamil", &TAVELINI::bShowNamesInTamil, Load::IfExists, Save::Always,
+    Flag(setting::kNewTa, &TAVELINI::newTa),
+    Text(setting::kFLoadEncodings, &TAVELINI::fLoadEncodings, 10),
+    Number(setting::kNwSrcLang, &TAVELINI::nwSrcLang),
+    Number(setting::kNwDstLang, &TAVELINI::nwDstLang),
+    Flag(setting::kBShowNamesInTamil, &TAVELINI::bShowNamesInTamil, Load::IfExists, Save::Always,
          kOlderCopies | kClipArt),
-    Text("EMFEditor", &TAVELINI::EMFEditor, 256, Load::IfExists, Save::Always,
+    Text(setting::kEMFEditor, &TAVELINI::EMFEditor, 256, Load::IfExists, Save::Always,
          kOlderCopies | kClipArt),
-    Text("ComPort", &TAVELINI::ComPort, 8, Load::IfExists, Save::Always, kOlderCopies | kClipArt),
-    Number("ComType", &TAVELINI::ComType, Load::IfExists, kOlderCopies | kClipArt),
+    Text(setting::kComPort, &TAVELINI::ComPort, 8, Load::IfExists, Save::Always, kOlderCopies | kClipArt),
+    Number(setting::kComType, &TAVELINI::ComType, Load::IfExists, kOlderCopies | kClipArt),
     // The web mailer's copy knows this one under the name "NuvoFontSize" (see StoredName).
-    Number("NuvoMailerFontSize", &TAVELINI::NuvoMailerFontSize, Load::IfExists,
+    Number(setting::kNuvoMailerFontSize, &TAVELINI::NuvoMailerFontSize, Load::IfExists,
            kOlderCopies | kClipArt | kSms),
-    Number("NuvoMailerProxyPort", &TAVELINI::NuvoMailerProxyPort, Load::IfExists,
+    Number(setting::kNuvoMailerProxyPort, &TAVELINI::NuvoMailerProxyPort, Load::IfExists,
            kWebMailer | kOlderCopies | kClipArt | kSms),
-    Text("NuvoMailerProxyServer", &TAVELINI::NuvoMailerProxyServer, 256, Load::IfExists,
+    Text(setting::kNuvoMailerProxyServer, &TAVELINI::NuvoMailerProxyServer, 256, Load::IfExists,
          Save::Always, kWebMailer | kOlderCopies | kClipArt | kSms),
-    Flag("NuvoMailerSelfCopy", &TAVELINI::NuvoMailerSelfCopy, Load::IfExists, Save::Always,
+    Flag(setting::kNuvoMailerSelfCopy, &TAVELINI::NuvoMailerSelfCopy, Load::IfExists, Save::Always,
          kWebMailer | kOlderCopies | kClipArt | kSms),
-    Flag("kiosk", &TAVELINI::kiosk, Load::IfExists, Save::Never, kOlderCopies),
+    Flag(setting::kKiosk, &TAVELINI::kiosk, Load::IfExists, Save::Never, kOlderCopies),
 };
 
 // The "kbd" sub-key, known to every copy.
 constexpr Field kKeyboardFields[] = {
-    Text("conso1stKey", &TAVELINI::conso1stKey, 50),
-    Text("conso2ndKey", &TAVELINI::conso2ndKey, 50),
-    Text("conso3rdKey", &TAVELINI::conso3rdKey, 50),
-    Flag("userKeyboard", &TAVELINI::userKeyboard),
+    Text(setting::kConso1stKey, &TAVELINI::conso1stKey, 50),
+    Text(setting::kConso2ndKey, &TAVELINI::conso2ndKey, 50),
+    Text(setting::kConso3rdKey, &TAVELINI::conso3rdKey, 50),
+    Flag(setting::kUserKeyboard, &TAVELINI::userKeyboard),
 };
 
 std::string_view StoredName(const Field& field, SettingsCopy copy) {
   if (copy == SettingsCopy::WebMailer && field.number == &TAVELINI::NuvoMailerFontSize) {
-    return "NuvoFontSize";
+    return setting::kNuvoFontSize;
   }
   return field.name;
 }
@@ -252,10 +252,10 @@ Status TAVELINI::Load() {
     loaded = false;
   }
 
-  if (auto folders = ReadShellFolders()) {
-    UserHome = folders->AppData + "/Quorel";
-    DocumentsFolder = folders->Personal;
-    StartupFolder = folders->Startup;
+  if (platform::FindHomeFolder()) {
+    UserHome = platform::DefaultUserHome().string();
+    DocumentsFolder = platform::PersonalFolder().string();
+    StartupFolder = platform::StartupFolder().string();
   } else {
     messages.push_back({std::string(kTitle), "Error Reading AppData"});
   }
