@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "matrix/prefix_index.h"
+#include "tavel/one_byte_tamil.h"
 
 namespace tavel {
 
@@ -194,7 +195,7 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> rew
   bytes.append(kBlock, '\0');
   for (const char c : bytes) {
     m.pool_[1][0] += c;
-    m.pool_[1][0] += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    m.pool_[1][0] += OneByteTamilHighByte(static_cast<unsigned char>(c));
   }
   for (int form = 0; form < 2; ++form) {
     m.pool_[form][1] = m.pool_[form][0];
@@ -281,7 +282,7 @@ char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
       out += s.copy;
     } else {
       out[0] = c;
-      out[1] = b >= 0x80 ? '\x0B' : '\0';
+      out[1] = OneByteTamilHighByte(b);
       out += s.copy * 2;
     }
   };
