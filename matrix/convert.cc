@@ -10,6 +10,7 @@
 #endif
 
 #include "tavel/files.h"
+#include "tavel/one_byte_tamil.h"
 
 namespace tavel {
 
@@ -409,7 +410,7 @@ std::string LowBytesToUnicode(std::string_view bytes) {
   char* o = out.data();
   for (const char c : bytes) {
     *o++ = c;
-    *o++ = static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    *o++ = OneByteTamilHighByte(static_cast<unsigned char>(c));
   }
   return out;
 }
@@ -426,7 +427,7 @@ void AppendLowBytesAsUnicode(std::string_view line, std::string& out) {
       *o++ = '\0';
     }
     *o++ = c;
-    *o++ = static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    *o++ = OneByteTamilHighByte(static_cast<unsigned char>(c));
   }
   out.resize(static_cast<size_t>(o - out.data()));
 }
