@@ -128,6 +128,11 @@ TEST(DbfTableTest, BinaryMemoHoldingTheMarkerIsReadByLength) {
   ASSERT_TRUE(table);
   EXPECT_EQ(*table->Memo(0, 0), "ab");
   EXPECT_EQ(*table->MemoBytes(0, 0, picture.size()), picture);
+
+  // A lone 0x1A is text, not the end.
+  Result<DbfTable> lone = DbfTable::Parse(t.Bytes(), HandMemo({{1, "x\x1Ay"}}, 2), "t.dbf", "t.dbt");
+  ASSERT_TRUE(lone);
+  EXPECT_EQ(*lone->Memo(0, 0), "x\x1Ay");
 }
 
 TEST(DbfTableTest, DamagedTablesAreRefusedWithTheReason) {
