@@ -136,14 +136,14 @@ def main():
     verdicts = {}
     for line in result.stdout.splitlines():
         verdict, overlap, difference, original = line.split('\t')
-        verdicts[original] = (verdict, overlap, difference)
+        verdicts[original] = (verdict, coverage, difference)
     rows = []
     seen = set()
     for i, svg, _ in pairs:
         source, english, tamil = pictures[i]
-        verdict, overlap, difference = verdicts.get(svg, ('bad', '0', '1'))
+        verdict, coverage, difference = verdicts.get(svg, ('bad', '0', '1'))
         if verdict != 'ok':
-            dropped.append((source, f'drawn back unlike the original (coverage {overlap}, difference {difference})'))
+            dropped.append((source, f'drawn back unlike the original (coverage {coverage}, difference {difference})'))
             continue
         if english in seen:
             sys.exit(f'{english}: named twice in pictures.tsv')
