@@ -135,7 +135,7 @@ def main():
                             capture_output=True, text=True)
     verdicts = {}
     for line in result.stdout.splitlines():
-        verdict, overlap, difference, original = line.split('\t')
+        verdict, coverage, difference, original = line.split('\t')
         verdicts[original] = (verdict, coverage, difference)
     rows = []
     seen = set()
