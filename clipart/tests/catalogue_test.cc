@@ -15,11 +15,12 @@ namespace {
 
 using Row = std::array<std::string_view, 5>;
 
+// Rows whose English name starts with '*' are written as deleted records.
 Result<Catalogue> Build(std::vector<FieldDescriptor> fields, const std::vector<Row>& rows) {
   Result<DbfWriter> writer = DbfWriter::Create(std::move(fields));
   if (!writer) return writer.error();
   for (const Row& row : rows) {
-    Status added = writer->AddRecord(row);
+    Status added = writer->AddRecord(row, row[0].starts_with('*'));
     if (!added) return added.error();
   }
   Result<DbfTable> table = DbfTable::Parse(writer->TableBytes({}), writer->MemoBytes(), "c.dbf", "c.dbt");
@@ -28,22 +29,26 @@ Result<Catalogue> Build(std::vector<FieldDescriptor> fields, const std::vector<R
 }
 
 TEST(CatalogueTest, ListsEveryRecordAndGivesThePictureAfterItsHeader) {
-  // The second picture holds the memo end marker itself; FILE_SIZE still finds its end.
+  // The last picture holds the memo end marker itself; FILE_SIZE still finds its end. A
+  // deleted record is still a line of the list.
   const std::string first = StoredPicture("first picture");
   const std::string second = StoredPicture(std::string("two\x1A\x1Atwo", 8));
   const std::string firstSize = std::to_string(first.size());
   const std::string secondSize = std::to_string(second.size());
   Result<Catalogue> catalogue = Build(CatalogueFields(), {
       {"Cat", "\xAA\xBB", "animals/cat.svg", first, firstSize},
+      {"*Gone", "\xAA", "gone.svg", "", ""},
       {"Bus", "\xCC", "transportation/bus.svg", second, secondSize},
   });
   ASSERT_TRUE(catalogue) << catalogue.error().message;
-  ASSERT_EQ(catalogue->Count(), 2u);
+  ASSERT_EQ(catalogue->Count(), 3u);
   EXPECT_EQ(catalogue->Name(0, false), "Cat" + std::string(37, ' '));
-  EXPECT_EQ(catalogue->Name(1, true), "\xCC" + std::string(59, ' '));
-  EXPECT_EQ(catalogue->FileName(1).substr(0, 22), "transportation/bus.svg");
+  EXPECT_TRUE(catalogue->table().Deleted(1));
+  EXPECT_EQ(catalogue->Name(1, false).substr(0, 5), "*Gone");
+  EXPECT_EQ(catalogue->Name(2, true), "\xCC" + std::string(59, ' '));
+  EXPECT_EQ(catalogue->FileName(2).substr(0, 22), "transportation/bus.svg");
   EXPECT_EQ(*catalogue->Picture(0), "first picture");
-  EXPECT_EQ(*catalogue->Picture(1), std::string("two\x1A\x1Atwo", 8));
+  EXPECT_EQ(*catalogue->Picture(2), std::string("two\x1A\x1Atwo", 8));
 }
 
 TEST(CatalogueTest, BadSizesAndMissingFieldsAreErrors) {
