@@ -4,7 +4,7 @@
 Each picture of the list (a public-domain SVG of Debian's openclipart-svg collection, with
 its English and Tamil names) is converted to a Windows metafile by LibreOffice (one
 headless run for the whole list), drawn back through libwmf's wmf2svg and compared with
-the original by wmf_compare; pictures that do not survive, or whose metafile is too large,
+its SVG by wmf_compare; pictures that do not survive, or whose metafile is too large,
 are left out and listed. qcan8gen then writes the table and memo file.
 
 Run by hand after building qcan8gen and wmf_compare:
@@ -135,15 +135,15 @@ def main():
                             capture_output=True, text=True)
     verdicts = {}
     for line in result.stdout.splitlines():
-        verdict, coverage, difference, original = line.split('\t')
-        verdicts[original] = (verdict, coverage, difference)
+        verdict, coverage, difference, source_svg = line.split('\t')
+        verdicts[source_svg] = (verdict, coverage, difference)
     rows = []
     seen = set()
     for i, svg, _ in pairs:
         source, english, tamil = pictures[i]
         verdict, coverage, difference = verdicts.get(svg, ('bad', '0', '1'))
         if verdict != 'ok':
-            dropped.append((source, f'drawn back unlike the original (coverage {coverage}, difference {difference})'))
+            dropped.append((source, f'drawn back unlike its SVG (coverage {coverage}, difference {difference})'))
             continue
         if english in seen:
             sys.exit(f'{english}: named twice in pictures.tsv')

@@ -1,8 +1,8 @@
-// Checks converted pictures: draws each original SVG and the SVG that libwmf makes of its
+// Checks converted pictures: draws each source SVG and the SVG that libwmf makes of its
 // metafile, both fitted into the same square after cropping to what they draw, and prints
-// how far apart they are. One pair a line on standard input (original, redrawn, tab
+// how far apart they are. One pair a line on standard input (source, redrawn, tab
 // between); one line of figures each on standard output:
-//   ok|bad  coverage  difference  original
+//   ok|bad  coverage  difference  source
 // Both are taken on the pictures shrunk to 32 x 32: the coverage is the smaller amount of
 // ink (distance from white) over the larger (1 = as much ink in both); the difference is
 // the share of the picture's pixels whose colours are clearly apart (0 = same picture).
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    const QString original = QString::fromStdString(line.substr(0, tab));
+    const QString source = QString::fromStdString(line.substr(0, tab));
     const QString redrawn = QString::fromStdString(line.substr(tab + 1));
-    const std::optional<QImage> a = Draw(original);
+    const std::optional<QImage> a = Draw(source);
     const std::optional<QImage> b = Draw(redrawn);
     double coverage = 0;
     double difference = 1;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       side.drawImage(0, 0, *a);
       side.drawImage(kSide, 0, *b);
       side.end();
-      pair.save(QString::fromUtf8(dump) + "/" + QFileInfo(original).completeBaseName() + ".png");
+      pair.save(QString::fromUtf8(dump) + "/" + QFileInfo(source).completeBaseName() + ".png");
     }
     const bool ok = coverage >= kMinCoverage && difference <= kMaxDifference;
     bad += !ok;
