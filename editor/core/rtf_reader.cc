@@ -31,7 +31,7 @@ enum class Action : uint8_t {
   kRtf, kDeff, kCharset, kRed, kGreen, kBlue,
   // characters
   kPlain, kFont, kSize, kBold, kItalic, kUnderline, kUnderlineNone, kStrike, kColor,
-  kHidden, kUnicodeSkip, kUnicode,
+  kHidden, kUnicodeSkip, kUnicode, kAssocFont, kAssocSize, kAssocBold, kAssocItalic,
   // paragraphs
   kPard, kLeft, kCenter, kRight, kJustify, kFirstIndent, kLeftIndent, kRightIndent,
   kTabStop, kPageBreakBefore, kBulletLevel,
@@ -52,6 +52,10 @@ struct WordEntry {
 // 8-bit font, so that 8-bit Tamil text whose bytes a writer turned into "\ldblquote " and
 // the like comes back as the same bytes of its font.
 constexpr WordEntry kWords[] = {
+    {"ab", Action::kAssocBold},
+    {"af", Action::kAssocFont},
+    {"afs", Action::kAssocSize},
+    {"ai", Action::kAssocItalic},
     {"annotation", Action::kSkipDestination},
     {"atnauthor", Action::kSkipDestination},
     {"atnid", Action::kSkipDestination},
@@ -191,11 +195,25 @@ constexpr size_t kMaxTabStops = 64;
 constexpr int32_t kMaxIndent = 31680;  // 22 inches, as far as a page goes
 constexpr int kMaxHalfPoints = 3276;   // the largest size the editor offers
 
+// Writers give complex scripts such as Tamil their own "associated" font, size, bold and
+// italic (\af, \afs, \ab, \ai); where a document sets them they apply to those scripts.
+struct Associated {
+  int32_t fontNumber = 0;
+  int halfPoints = 24;
+  bool bold = false;
+  bool italic = false;
+  bool fontSet = false;
+  bool sizeSet = false;
+  bool boldSet = false;
+  bool italicSet = false;
+};
+
 struct CharState {
   int32_t fontNumber = 0;
   int halfPoints = 24;
   bool bold = false;
   bool italic = false;
+  Associated associated;
   bool underline = false;
   bool strike = false;
   bool hidden = false;
@@ -239,6 +257,9 @@ bool IsBulletLabel(std::u16string_view label) {
   return n == 1 && !(symbol >= u'0' && symbol <= u'9');
 }
 
+// Hebrew to Sinhala: the scripts that writers format through the associated properties.
+bool IsComplexScript(char16_t c) { return c >= 0x0590 && c <= 0x0DFF; }
+
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -265,8 +286,8 @@ class Reader {
   void Text(std::string_view bytes);
   void Byte(unsigned char byte);
   void Unit(char16_t unit);
-  void BodyUnits(std::u16string_view units);
-  const CharFormat& Resolved();
+  void BodyUnits(std::u16string_view units, bool complex = false);
+  const CharFormat& Resolved(bool complex = false);
   int FontIndex(int32_t number) const;
   void FlushRun();
   void EndParagraph();
@@ -275,7 +296,7 @@ class Reader {
   void FontsComplete();
   void CommitColor();
   void EmitPicture();
-  void CharsChanged() { resolvedValid_ = false; }
+  void CharsChanged() { resolvedValid_[0] = resolvedValid_[1] = false; }
 
   rtf::RtfLexer lexer_;
   RichTextSink& sink_;
@@ -304,8 +325,8 @@ class Reader {
   // The run being collected and the paragraph it belongs to.
   std::u16string run_;
   CharFormat runFormat_;
-  CharFormat resolved_;
-  bool resolvedValid_ = false;
+  CharFormat resolved_[2];  // [1]: for complex scripts
+  bool resolvedValid_[2] = {false, false};
   bool paragraphOpen_ = false;
   bool pendingPageBreak_ = false;
   uint32_t pendingCells_ = 0;
@@ -639,6 +660,22 @@ void Reader::ControlWord(const Token& token) {
     case Action::kSize:
       c.halfPoints = token.has_param ? std::clamp(p, 1, kMaxHalfPoints) : 24;
       break;
+    case Action::kAssocFont:
+      c.associated.fontNumber = p;
+      c.associated.fontSet = true;
+      break;
+    case Action::kAssocSize:
+      c.associated.halfPoints = token.has_param ? std::clamp(p, 1, kMaxHalfPoints) : 24;
+      c.associated.sizeSet = true;
+      break;
+    case Action::kAssocBold:
+      c.associated.bold = on;
+      c.associated.boldSet = true;
+      break;
+    case Action::kAssocItalic:
+      c.associated.italic = on;
+      c.associated.italicSet = true;
+      break;
     case Action::kBold:
       c.bold = on;
       break;
@@ -830,7 +867,7 @@ void Reader::Unit(char16_t unit) {
   switch (state().destination) {
     case Destination::kBody:
     case Destination::kListText:
-      if (!state().chars.hidden) BodyUnits(std::u16string_view(&unit, 1));
+      if (!state().chars.hidden) BodyUnits(std::u16string_view(&unit, 1), IsComplexScript(unit));
       return;
     case Destination::kFontTable:
       if (entryOpen_) AppendUtf8(entryName_, unit);
@@ -840,13 +877,13 @@ void Reader::Unit(char16_t unit) {
   }
 }
 
-void Reader::BodyUnits(std::u16string_view units) {
+void Reader::BodyUnits(std::u16string_view units, bool complex) {
   if (units.empty()) return;
   if (state().destination == Destination::kListText) {
     listLabel_.append(units);
     return;
   }
-  const CharFormat& format = Resolved();
+  const CharFormat& format = Resolved(complex);
   if (!run_.empty() && !(format == runFormat_)) FlushRun();
   if (run_.empty()) runFormat_ = format;
   for (; pendingCells_ > 0; --pendingCells_) run_.push_back(u'\t');
@@ -860,24 +897,26 @@ int Reader::FontIndex(int32_t number) const {
   return it != fontIndex_.end() && it->first == number ? it->second : -1;
 }
 
-const CharFormat& Reader::Resolved() {
-  if (resolvedValid_) return resolved_;
+const CharFormat& Reader::Resolved(bool complex) {
+  CharFormat& r = resolved_[complex];
+  if (resolvedValid_[complex]) return r;
   const CharState& c = state().chars;
-  resolved_.font = FontIndex(c.fontNumber);
-  resolved_.halfPoints = c.halfPoints;
-  resolved_.bold = c.bold;
-  resolved_.italic = c.italic;
-  resolved_.underline = c.underline;
-  resolved_.strike = c.strike;
-  resolved_.hasColor = false;
-  resolved_.color = Rgb{};
+  const Associated& a = c.associated;
+  r.font = FontIndex(complex && a.fontSet ? a.fontNumber : c.fontNumber);
+  r.halfPoints = complex && a.sizeSet ? a.halfPoints : c.halfPoints;
+  r.bold = complex && a.boldSet ? a.bold : c.bold;
+  r.italic = complex && a.italicSet ? a.italic : c.italic;
+  r.underline = c.underline;
+  r.strike = c.strike;
+  r.hasColor = false;
+  r.color = Rgb{};
   if (c.colorIndex >= 0 && static_cast<size_t>(c.colorIndex) < colors_.size() &&
       colors_[static_cast<size_t>(c.colorIndex)].first) {
-    resolved_.hasColor = true;
-    resolved_.color = colors_[static_cast<size_t>(c.colorIndex)].second;
+    r.hasColor = true;
+    r.color = colors_[static_cast<size_t>(c.colorIndex)].second;
   }
-  resolvedValid_ = true;
-  return resolved_;
+  resolvedValid_[complex] = true;
+  return r;
 }
 
 void Reader::FlushRun() {

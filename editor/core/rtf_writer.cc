@@ -118,8 +118,16 @@ void RtfWriter::BeginParagraph(const ParagraphFormat& format) {
 
 void RtfWriter::WriteFormat(const CharFormat& format) {
   if (formatWritten_ && format == written_) return;
-  body_.append("\\plain");
-  AppendNumber(body_, "f", format.font < 0 ? 0 : format.font);
+  // Complex scripts (Tamil among them) take the associated font, size, bold and italic in
+  // other word processors, so both sets are written.
+  const int font = format.font < 0 ? 0 : format.font;
+  body_.append("\\plain\\rtlch");
+  AppendNumber(body_, "af", font);
+  AppendNumber(body_, "afs", format.halfPoints);
+  if (format.bold) body_.append("\\ab");
+  if (format.italic) body_.append("\\ai");
+  body_.append("\\ltrch");
+  AppendNumber(body_, "f", font);
   AppendNumber(body_, "fs", format.halfPoints);
   if (format.bold) body_.append("\\b");
   if (format.italic) body_.append("\\i");

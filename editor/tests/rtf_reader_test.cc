@@ -55,6 +55,10 @@ const Case kFragments[] = {
     {"UnicodeSkipIsScoped", "{\\uc0\\u2965}\\u2965?x\\par", "<Arial>\\u0B95\\u0B95x"},
     {"Styles", "\\b b\\b0 \\i i\\i0 \\ul u\\ulnone \\uldb d\\ul0 \\strike s\\strike0 n\\par",
      "<Arial b>b<Arial i>i<Arial u>ud<Arial s>s<Arial>n"},
+    // Tamil and other complex scripts take the associated properties where they are set.
+    {"AssociatedPropertiesForComplexScripts",
+     "{\\rtlch\\af1\\afs40\\ab\\ai0 \\ltrch\\f2\\i \\u2965?x}{\\f2\\b \\u2965?}\\af1\\plain \\u2965?\\par",
+     "<TSCu_Serenka 40hp b>\\u0B95<Serenka i>x<Serenka b>\\u0B95<Arial>\\u0B95"},
     {"GroupRestoresFormat", "{\\b\\f1\\fs40 x}y\\par", "<TSCu_Serenka 40hp b>x<Arial>y"},
     {"PlainResetsToDefaultFont", "\\f2\\b\\fs30 x\\plain y\\par", "<Serenka 30hp b>x<Arial>y"},
     {"HiddenTextLeftOut", "a{\\v hidden}b\\par", "<Arial>ab"},
