@@ -313,7 +313,7 @@ class Reader {
   int32_t defaultFontNumber_ = 0;
   std::vector<FontInfo> fonts_;
   std::vector<std::pair<int32_t, int>> fontIndex_;  // (number, index), sorted by number
-  bool fontsDelivered_ = false;
+  size_t deliveredFonts_ = 0;
   int32_t entryNumber_ = 0;
   int entryCharset_ = 0;
   std::string entryName_;
@@ -449,7 +449,6 @@ Result<ReadReport> Reader::Run() {
     Problem("the document ends inside " + std::to_string(open) +
             (open == 1 ? " open group" : " open groups"));
   }
-  if (!fontsDelivered_ && !fonts_.empty()) FontsComplete();
   FlushRun();
   FillParagraph(state().para);
   paraOut_.pageBreakBefore = paraOut_.pageBreakBefore || pendingPageBreak_;
@@ -579,7 +578,7 @@ void Reader::ControlWord(const Token& token) {
       return;
     case Action::kDeff:
       defaultFontNumber_ = p;
-      if (!fontsDelivered_) {
+      if (deliveredFonts_ == 0) {
         for (GroupState& g : stack_) g.chars.fontNumber = p;
         CharsChanged();
       }
@@ -921,6 +920,8 @@ const CharFormat& Reader::Resolved(bool complex) {
 
 void Reader::FlushRun() {
   if (run_.empty()) return;
+  // A damaged table may still be open, or a second one add fonts, when text comes.
+  if (deliveredFonts_ != fonts_.size()) FontsComplete();
   sink_.Text(run_, runFormat_);
   run_.clear();
 }
@@ -952,20 +953,20 @@ void Reader::CommitFont() {
   const size_t first = entryName_.find_first_not_of(' ');
   const size_t last = entryName_.find_last_not_of(' ');
   std::string name = first == std::string::npos ? std::string() : entryName_.substr(first, last - first + 1);
-  fontIndex_.emplace_back(entryNumber_, static_cast<int>(fonts_.size()));
+  // Kept sorted by number; the first entry of a number wins when a table names it twice.
+  const auto at = std::upper_bound(fontIndex_.begin(), fontIndex_.end(), entryNumber_,
+                                   [](int32_t n, const auto& e) { return n < e.first; });
+  fontIndex_.insert(at, {entryNumber_, static_cast<int>(fonts_.size())});
   fonts_.push_back(FontInfo{std::move(name), entryCharset_});
+  CharsChanged();
   entryName_.clear();
   entryCharset_ = 0;
   entryOpen_ = false;
 }
 
 void Reader::FontsComplete() {
-  // The first entry of a number wins when a table names it twice.
-  std::stable_sort(fontIndex_.begin(), fontIndex_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  fontsDelivered_ = true;
+  deliveredFonts_ = fonts_.size();
   sink_.Fonts(fonts_, FontIndex(defaultFontNumber_));
-  CharsChanged();
 }
 
 void Reader::CommitColor() {
@@ -987,6 +988,7 @@ void Reader::EmitPicture() {
     pendingCells_ = 0;
     FlushRun();
   }
+  if (deliveredFonts_ != fonts_.size()) FontsComplete();
   sink_.InsertPicture(picture_, format);
   paragraphOpen_ = true;
   picture_ = Picture{};

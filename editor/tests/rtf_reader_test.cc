@@ -122,6 +122,13 @@ TEST(RtfReaderFonts, TableGivesNamesCharsetsAndDefault) {
   EXPECT_EQ(sink.Document(), "<TSCu_Serenka>x<Caf\xC3\xA9 \xE0\xAE\x95>y<TSCu_Serenka>z");
 }
 
+// A table that turns into another destination before it closes still names its fonts.
+TEST(RtfReaderFonts, FontsOfATableNeverClosedAsSuch) {
+  RecordingSink sink;
+  EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 R;}\\colortbl}a\\par}", nullptr, &sink), "<R>a");
+  EXPECT_EQ(sink.defaultFont(), 0);
+}
+
 TEST(RtfReaderFonts, UnknownFontNumberFallsBackToDefault) {
   EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 A;}}\\f9 x\\par}"), "<default>x");
 }
