@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "editor/tests/recording_sink.h"
@@ -34,6 +35,8 @@ struct Case {
   std::string body;  // read after kFonts, then "}" closes the document
   const char* expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.body; }
 
 class FragmentTest : public testing::TestWithParam<Case> {};
 
@@ -147,6 +150,8 @@ struct Damage {
   const char* problem;
   uint64_t offset;
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.rtf.substr(0, 80); }
 
 class DamageTest : public testing::TestWithParam<Damage> {};
 
