@@ -308,6 +308,7 @@ class Reader {
   bool sawRtfGroup_ = false;
   bool ended_ = false;  // the outermost group has closed
   uint32_t skipUnits_ = 0;
+  uint64_t tokenStart_ = 0;  // where the token being handled begins
 
   // Font and colour tables.
   int32_t defaultFontNumber_ = 0;
@@ -343,7 +344,7 @@ class Reader {
 
 void Reader::Problem(std::string what) {
   if (report_.problems.size() < ReadReport::kKeptProblems) {
-    report_.problems.push_back({lexer_.consumed(), std::move(what)});
+    report_.problems.push_back({tokenStart_, std::move(what)});
   }
   ++report_.problemCount;
 }
@@ -351,6 +352,7 @@ void Reader::Problem(std::string what) {
 Result<ReadReport> Reader::Run() {
   bool starSeen = false;
   while (true) {
+    tokenStart_ = lexer_.consumed();
     auto next = lexer_.Next();
     if (!next) return next.error();
     const Token& token = *next;
@@ -444,6 +446,7 @@ Result<ReadReport> Reader::Run() {
       state().destination = Destination::kSkip;
     }
   }
+  tokenStart_ = lexer_.consumed();
   if (!ended_ && stack_.size() + overflowDepth_ > 1) {
     const size_t open = stack_.size() - 1 + overflowDepth_;
     Problem("the document ends inside " + std::to_string(open) +

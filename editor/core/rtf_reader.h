@@ -14,7 +14,7 @@
 namespace tavel::editor {
 
 struct ReadProblem {
-  uint64_t offset = 0;  // byte of the source where it was noticed
+  uint64_t offset = 0;  // where in the source, counted in bytes from 0
   std::string what;
 };
 

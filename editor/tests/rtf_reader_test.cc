@@ -166,13 +166,13 @@ TEST_P(DamageTest, ReadsWhatItCanAndSaysWhere) {
 
 const Damage kDamage[] = {
     {"Truncated", "{\\rtf1{\\b abc\\par", "<default b>abc", "the document ends inside 2 open groups", 17},
-    {"StrayClosingBrace", "{\\rtf1 a}}", "<default>a", "text after the end of the document", 10},
-    {"BraceClosedTooOften", "{\\rtf1 a}b}", "<default>a", "text after the end of the document", 10},
-    {"NotRtf", "plain words", "<default>plain words", "the document does not begin with {\\rtf", 11},
-    {"GroupWithoutRtfWord", "{abc}", "<default>abc", "the document does not begin with {\\rtf", 4},
-    {"BadHexEscape", "{\\rtf1 a\\'zzb}", "<default>azzb", "a \\' escape without two hexadecimal digits", 10},
+    {"StrayClosingBrace", "{\\rtf1 a}}", "<default>a", "text after the end of the document", 9},
+    {"BraceClosedTooOften", "{\\rtf1 a}b}", "<default>a", "text after the end of the document", 9},
+    {"NotRtf", "plain words", "<default>plain words", "the document does not begin with {\\rtf", 0},
+    {"GroupWithoutRtfWord", "{abc}", "<default>abc", "the document does not begin with {\\rtf", 1},
+    {"BadHexEscape", "{\\rtf1 a\\'zzb}", "<default>azzb", "a \\' escape without two hexadecimal digits", 8},
     {"NestedTooDeep", "{\\rtf1 " + std::string(1500, '{') + "x" + std::string(1500, '}') + "y}",
-     "<default>xy", "groups nested deeper than 1000", 1007},
+     "<default>xy", "groups nested deeper than 1000", 1006},
     {"BinaryRunsPastTheEnd", "{\\rtf1 a{\\pict\\bin900 xyz", "<default>a",
      "the document ends inside 2 open groups", 25},
 };
@@ -185,7 +185,7 @@ TEST(RtfReaderDamage, MessageNamesFirstFaultAndCount) {
   Read("{\\rtf1 \\'q \\'r", &report);
   EXPECT_EQ(report.problemCount, 3u);
   EXPECT_EQ(report.Message(),
-            "The document is damaged: a \\' escape without two hexadecimal digits at byte 9 "
+            "The document is damaged: a \\' escape without two hexadecimal digits at byte 7 "
             "(and 2 more faults). What could be read has been loaded.");
 }
 
