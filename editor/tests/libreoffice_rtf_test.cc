@@ -85,7 +85,9 @@ TEST_F(LibreOfficeRtf, ItsDocumentOpensWithTextAndAttributes) {
       u"<p style=\"text-align:right\"><span style=\"font-family:'Serenka'; font-size:10pt\">"
       u"<i>\u0152\u2018</i> \u0153</span></p>"
       u"<p><span style=\"font-family:'Noto Sans Tamil'; font-size:12pt\">"
-      u"\u0BB5\u0BA3\u0B95\u0BCD\u0B95\u0BAE\u0BCD <b><i>\u0B89\u0BB2\u0B95\u0BAE\u0BCD</i></b></span></p>"
+      u"\u0BB5\u0BA3\u0B95\u0BCD\u0B95\u0BAE\u0BCD</span></p>"
+      u"<p style=\"text-align:center\"><span style=\"font-family:'Noto Sans Tamil'; font-size:16pt\">"
+      u"<b><i>\u0B89\u0BB2\u0B95\u0BAE\u0BCD</i></b></span></p>"
       u"</body></html>";
   QFile file(Path("tamil.html"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -99,8 +101,8 @@ TEST_F(LibreOfficeRtf, ItsDocumentOpensWithTextAndAttributes) {
             "(center)<TSCu_Serenka 28hp b>\\u00C5\\u00BD\\u00B8\\u00EC\\u00B8\\u00F5"
             "<TSCu_Serenka 28hp> \\u201C\\u00B8\\u00A1\\u201D | "
             "(right)<Serenka 20hp i>\\u0152\\u2018<Serenka 20hp> \\u0153 | "
-            "<Noto Sans Tamil>\\u0BB5\\u0BA3\\u0B95\\u0BCD\\u0B95\\u0BAE\\u0BCD<DejaVu Serif> "
-            "<Noto Sans Tamil b i>\\u0B89\\u0BB2\\u0B95\\u0BAE\\u0BCD");
+            "<Noto Sans Tamil>\\u0BB5\\u0BA3\\u0B95\\u0BCD\\u0B95\\u0BAE\\u0BCD | "
+            "(center)<Noto Sans Tamil 32hp b i>\\u0B89\\u0BB2\\u0B95\\u0BAE\\u0BCD");
 }
 
 // The editor's RTF of a document with every kind of formatting, read by LibreOffice as
