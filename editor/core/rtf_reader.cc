@@ -260,6 +260,11 @@ bool IsBulletLabel(std::u16string_view label) {
 // Hebrew to Sinhala: the scripts that writers format through the associated properties.
 bool IsComplexScript(char16_t c) { return c >= 0x0590 && c <= 0x0DFF; }
 
+// 8-bit text is kept as the Windows-1252 characters of its bytes.
+char16_t ByteChar(unsigned char b) {
+  return b < 0x80 ? char16_t{b} : static_cast<char16_t>(Cp1252ToUnicode(b));
+}
+
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -286,6 +291,7 @@ class Reader {
   void Text(std::string_view bytes);
   void Byte(unsigned char byte);
   void Unit(char16_t unit);
+  void FontNameChar(char16_t unit);
   void BodyUnits(std::u16string_view units, bool complex = false);
   const CharFormat& Resolved(bool complex = false);
   int FontIndex(int32_t number) const;
@@ -802,10 +808,7 @@ void Reader::Text(std::string_view bytes) {
       char16_t buffer[256];
       while (!bytes.empty()) {
         const size_t n = std::min(bytes.size(), std::size(buffer));
-        for (size_t i = 0; i < n; ++i) {
-          const auto b = static_cast<unsigned char>(bytes[i]);
-          buffer[i] = b < 0x80 ? char16_t{b} : static_cast<char16_t>(Cp1252ToUnicode(b));
-        }
+        for (size_t i = 0; i < n; ++i) buffer[i] = ByteChar(static_cast<unsigned char>(bytes[i]));
         BodyUnits(std::u16string_view(buffer, n));
         bytes.remove_prefix(n);
       }
@@ -816,16 +819,7 @@ void Reader::Text(std::string_view bytes) {
         if (ch == ';') {
           CommitFont();
         } else {
-          if (!entryOpen_) {
-            entryOpen_ = true;
-            entryNumber_ = static_cast<int32_t>(fonts_.size());
-          }
-          const auto b = static_cast<unsigned char>(ch);
-          if (b < 0x80) {
-            entryName_.push_back(ch);
-          } else {
-            AppendUtf8(entryName_, Cp1252ToUnicode(b));
-          }
+          FontNameChar(ByteChar(static_cast<unsigned char>(ch)));
         }
       }
       return;
@@ -852,17 +846,15 @@ void Reader::Text(std::string_view bytes) {
   }
 }
 
-void Reader::Byte(unsigned char byte) {
-  const char16_t unit = byte < 0x80 ? char16_t{byte} : static_cast<char16_t>(Cp1252ToUnicode(byte));
-  if (state().destination == Destination::kFontTable) {
-    if (!entryOpen_) {
-      entryOpen_ = true;
-      entryNumber_ = static_cast<int32_t>(fonts_.size());
-    }
-    AppendUtf8(entryName_, unit);
-    return;
+void Reader::Byte(unsigned char byte) { Unit(ByteChar(byte)); }
+
+void Reader::FontNameChar(char16_t unit) {
+  // A name without its own "\f" takes the next number.
+  if (!entryOpen_) {
+    entryOpen_ = true;
+    entryNumber_ = static_cast<int32_t>(fonts_.size());
   }
-  Unit(unit);
+  AppendUtf8(entryName_, unit);
 }
 
 void Reader::Unit(char16_t unit) {
@@ -872,7 +864,7 @@ void Reader::Unit(char16_t unit) {
       if (!state().chars.hidden) BodyUnits(std::u16string_view(&unit, 1), IsComplexScript(unit));
       return;
     case Destination::kFontTable:
-      if (entryOpen_) AppendUtf8(entryName_, unit);
+      FontNameChar(unit);
       return;
     default:
       return;
