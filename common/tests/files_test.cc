@@ -1,3 +1,5 @@
+#include "tavel/files.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,8 +19,6 @@
 #include <set>
 #include <string>
 #include <thread>
-
-#include "tavel/files.h"
 
 namespace tavel {
 namespace {
@@ -77,15 +77,20 @@ TEST_F(FilesTest, FileAndLinkTargets) {
   };
   const Case cases[] = {
       {"new name", [](const fs::path&) {}, "doc.txt", "doc.txt", {}},
-      {"existing file", [](const fs::path& d) { ASSERT_TRUE(WriteFileAtomically(d / "doc.txt", "old")); },
-       "doc.txt", "doc.txt", {}},
+      {"existing file",
+       [](const fs::path& d) { ASSERT_TRUE(WriteFileAtomically(d / "doc.txt", "old")); },
+       "doc.txt",
+       "doc.txt",
+       {}},
       {"longest name", [](const fs::path&) {}, longName, longName, {}},
       {"link to a file",
        [](const fs::path& d) {
          ASSERT_TRUE(WriteFileAtomically(d / "real.txt", "old"));
          fs::create_symlink("real.txt", d / "link.txt");
        },
-       "link.txt", "real.txt", {"link.txt"}},
+       "link.txt",
+       "real.txt",
+       {"link.txt"}},
       {"chain of relative links into a subfolder",
        [](const fs::path& d) {
          fs::create_directory(d / "sub");
@@ -93,10 +98,14 @@ TEST_F(FilesTest, FileAndLinkTargets) {
          fs::create_symlink("real.txt", d / "sub" / "inner");
          fs::create_symlink("sub/inner", d / "outer");
        },
-       "outer", "sub/real.txt", {"outer", "sub/inner"}},
+       "outer",
+       "sub/real.txt",
+       {"outer", "sub/inner"}},
       {"dangling link",
        [](const fs::path& d) { fs::create_symlink("made.txt", d / "link.txt"); },
-       "link.txt", "made.txt", {"link.txt"}},
+       "link.txt",
+       "made.txt",
+       {"link.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

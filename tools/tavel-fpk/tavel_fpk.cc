@@ -68,8 +68,8 @@ int Pack(const char* output, std::string_view packageName, char** fontPaths, int
   }
   const std::string_view stored = tavel::fonts::FitPackageName(packageName);
   if (stored.size() < packageName.size()) {
-    std::fprintf(stderr, "tavel-fpk: the package name is cut to %zu bytes: \"%s\"\n",
-                 stored.size(), std::string(stored).c_str());
+    std::fprintf(stderr, "tavel-fpk: the package name is cut to %zu bytes: \"%s\"\n", stored.size(),
+                 std::string(stored).c_str());
   }
   auto pack = tavel::fonts::WriteFontPack(packageName, "", fonts);
   if (!pack) return Fail(std::string(output) + ": " + pack.error().message);

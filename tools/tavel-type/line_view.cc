@@ -63,19 +63,22 @@ void AppendShown(std::string& out, std::u16string_view text, int encoding, bool 
 }
 
 void LineView::Update(std::string_view line, std::string& out) {
-  const size_t common =
-      static_cast<size_t>(std::mismatch(shown_.begin(), shown_.end(), line.begin(), line.end()).first -
-                          shown_.begin());
+  const size_t common = static_cast<size_t>(
+      std::mismatch(shown_.begin(), shown_.end(), line.begin(), line.end()).first - shown_.begin());
   size_t from = 0;
   if (hasSaved_ && saved_ <= common) {
-    out += "\x1b" "8\x1b[K";
+    out +=
+        "\x1b"
+        "8\x1b[K";
     from = saved_;
   } else {
     out += "\r\x1b[2K";
   }
   const size_t save = std::max(from, SavePoint(line));
   out.append(line.substr(from, save - from));
-  out += "\x1b" "7";
+  out +=
+      "\x1b"
+      "7";
   out.append(line.substr(save));
   shown_.assign(line);
   saved_ = save;
