@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "rtfconv/rtf_stream.h"
@@ -54,25 +55,6 @@ Status CheckRtfDocument(const fs::path& source) {
 
 namespace {
 
-// Removes a file when it goes out of scope unless released.
-class FileRemover {
- public:
-  explicit FileRemover(fs::path path) : path_(std::move(path)) {}
-  FileRemover(const FileRemover&) = delete;
-  FileRemover& operator=(const FileRemover&) = delete;
-  ~FileRemover() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-  void Release() { path_.clear(); }
-  void Reset(fs::path path) { path_ = std::move(path); }
-
- private:
-  fs::path path_;
-};
-
 // The converted document streams into the output target, which replaces the target file
 // only once the conversion is complete.
 class OutputFileSink final : public ByteSink {
@@ -96,7 +78,7 @@ Result<ConversionReport> ConvertFile(const fs::path& source, const fs::path& tar
   std::vector<std::string> notes;
   // PrepareRTF: the working copy. When it cannot be made the source itself is read.
   fs::path working = WorkingCopyPathFor(source);
-  FileRemover remove_working(fs::path{});
+  std::optional<ScratchFile> working_copy;
   if (fs::equivalent(source, working, ec)) {
     working = source;
   } else {
@@ -106,21 +88,18 @@ Result<ConversionReport> ConvertFile(const fs::path& source, const fs::path& tar
     if (!in.Open(source)) {
       notes.push_back(source.string() + ": PrepareRTF Cannot Open");
       working = source;
-    } else if (!copy.Create(working, /*exclusive=*/true)) {  // never through a planted link
+    } else if (working_copy.emplace(working); !copy.Create(working, /*exclusive=*/true)) {
+      // Created exclusively: never written through a link planted under its name.
       notes.push_back(working.string() + ": Cannot Open");
       working = source;
     } else {
-      FileRemover cleanup(working);
       Status prepared = PrepareRTF(in, copy);
       Status closed = copy.Close();
       if (!prepared || !closed) {
         notes.push_back(source.string() + ": PrepareRTF Read Failed");
         working = source;
-      } else {
-        cleanup.Release();
       }
     }
-    if (working != source) remove_working.Reset(working);
   }
 
   FileSource in;

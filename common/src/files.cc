@@ -274,6 +274,15 @@ void OutputFile::Abandon() {
   if (state_) state_->Drop();
 }
 
+ScratchFile::ScratchFile(fs::path path)
+    : path_(std::move(path)), slot_(detail::RegisterTemporaryFile(path_.c_str())) {}
+
+ScratchFile::~ScratchFile() {
+  detail::EndingSignalsBlocked blocked;
+  unlink(path_.c_str());
+  detail::UnregisterTemporaryFile(slot_);
+}
+
 Status WriteOutput(const fs::path& target, std::string_view content) {
   auto file = OutputFile::Open(target);
   if (!file) return file.error();

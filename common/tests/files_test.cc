@@ -296,8 +296,9 @@ TEST_F(FilesTest, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(after, (std::set<std::string>{"doc.txt"}));
 }
 
-// A run ended by a signal removes its temporary file and still ends by that signal.
-TEST_F(FilesTest, EndingSignalRemovesTheTemporaryFile) {
+// A run ended by a signal removes its temporary and scratch files and still ends by that
+// signal.
+TEST_F(FilesTest, EndingSignalRemovesTemporaryFiles) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     int ready[2];
@@ -306,6 +307,8 @@ TEST_F(FilesTest, EndingSignalRemovesTheTemporaryFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(ready[0]);
+      ScratchFile scratch(dir_ / "doc.~");
+      if (!WriteFileAtomically(scratch.path(), "working copy")) _exit(3);
       auto out = OutputFile::Open(dir_ / "doc.txt");
       if (!out || !out->Write("partial")) _exit(3);
       const std::string temp = out->temporaryPath().string();
@@ -319,12 +322,22 @@ TEST_F(FilesTest, EndingSignalRemovesTheTemporaryFile) {
     close(ready[0]);
     ASSERT_GT(n, 0);
     EXPECT_TRUE(fs::exists(name));
+    EXPECT_TRUE(fs::exists(dir_ / "doc.~"));
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(fs::is_empty(dir_)) << name;
   }
+}
+
+TEST_F(FilesTest, ScratchFileGoesWithItsScope) {
+  {
+    ScratchFile scratch(dir_ / "work.~");
+    ASSERT_TRUE(WriteFileAtomically(scratch.path(), "x"));
+  }
+  ScratchFile never(dir_ / "never-made.~");  // nothing to remove is no error
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace

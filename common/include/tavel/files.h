@@ -55,6 +55,22 @@ class OutputFile {
   std::unique_ptr<State> state_;
 };
 
+// A file the program makes for its own use (a working copy): removed when this goes out of
+// scope and when SIGINT, SIGTERM or SIGHUP ends the program. Made before the file is
+// created, so that no moment is left in which the file would stay behind.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::filesystem::path path);
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  int slot_;
+};
+
 // The whole of `content` to `target` through OutputFile ("-" is standard output).
 Status WriteOutput(const std::filesystem::path& target, std::string_view content);
 
