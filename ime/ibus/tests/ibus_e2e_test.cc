@@ -138,10 +138,7 @@ class Field {
     const bool handled = ibus_input_context_process_key_event(ic_, keyval, keycode, state);
     ibus_input_context_process_key_event(ic_, keyval, keycode, state | IBUS_RELEASE_MASK);
     Pump();
-    // What the application does with a key the engine passed on.
-    if (!handled && keyval >= 0x20 && keyval < 0x7F && (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) == 0) {
-      committed_ += static_cast<char32_t>(keyval);
-    }
+    if (!handled) Receive(keyval, state);
     return handled;
   }
 
@@ -173,6 +170,7 @@ class Field {
   std::string Committed() const { return Utf8(committed_); }
   std::string Preedit() const { return Utf8(preedit_); }
   int forwardedBackspaces = 0;
+  std::vector<guint> forwarded;  // key presses the engine sent after its text
   int deletedSurrounding = 0;
   std::string modeSymbol;
 
@@ -184,11 +182,23 @@ class Field {
     f->preedit_ = visible ? U32(ibus_text_get_text(text)) : U"";
   }
   static void OnHidePreedit(IBusInputContext*, Field* f) { f->preedit_.clear(); }
-  static void OnForward(IBusInputContext*, guint keyval, guint, guint state, Field* f) {
-    if (keyval == IBUS_KEY_BackSpace && (state & IBUS_RELEASE_MASK) == 0) {
-      ++f->forwardedBackspaces;
-      if (!f->committed_.empty()) f->committed_.pop_back();
+  // What the application does with a key it receives: passed on or forwarded.
+  void Receive(guint keyval, guint state) {
+    if ((state & (IBUS_RELEASE_MASK | IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) != 0) return;
+    if (keyval == IBUS_KEY_BackSpace) {
+      if (!committed_.empty()) committed_.pop_back();
+    } else if (keyval == IBUS_KEY_Return) {
+      committed_ += U'\n';
+    } else if (keyval >= 0x20 && keyval < 0x7F) {
+      committed_ += static_cast<char32_t>(keyval);
     }
+  }
+  static void OnForward(IBusInputContext*, guint keyval, guint, guint state, Field* f) {
+    if ((state & IBUS_RELEASE_MASK) == 0) {
+      if (keyval == IBUS_KEY_BackSpace) ++f->forwardedBackspaces;
+      f->forwarded.push_back(keyval);
+    }
+    f->Receive(keyval, state);
   }
   static void OnDelete(IBusInputContext*, gint offset, guint n, Field* f) {
     f->deletedSurrounding += static_cast<int>(n);
@@ -338,8 +348,8 @@ TEST_F(IBusEngineTest, TypesTamilWordsInEachLayoutAndEncoding) {
     auto field = TamilField();
     field->Type(c.keys);
     EXPECT_EQ(field->Shown(), c.shown) << c.keys;
-    // A space passes on after the word is committed; nothing stays in the pre-edit.
-    EXPECT_FALSE(field->Key(' ', 57));
+    // The space ends the word and is committed with it; nothing stays in the pre-edit.
+    EXPECT_TRUE(field->Key(' ', 57));
     EXPECT_EQ(field->Committed(), std::string(c.shown) + " ") << c.keys;
     EXPECT_EQ(field->Preedit(), "");
   }
@@ -370,8 +380,10 @@ TEST_F(IBusEngineTest, ErasingCommittedTextUsesSurroundingTextOrBackspace) {
   for (guint caps : {kCaps | IBUS_CAP_SURROUNDING_TEXT, kCaps}) {
     auto field = TamilField(caps);
     field->Type("k");
-    // A Ctrl chord passes on without ending the syllable, so க் is committed first ...
-    EXPECT_FALSE(field->Key('b', 48, IBUS_CONTROL_MASK));
+    // A Ctrl chord passes on without ending the syllable, so க் is committed first and
+    // the chord follows it ...
+    EXPECT_TRUE(field->Key('b', 48, IBUS_CONTROL_MASK));
+    EXPECT_EQ(field->forwarded, std::vector<guint>{'b'});
     EXPECT_EQ(field->Committed(), "க்");
     // ... and the vowel must erase committed text.
     field->Type("a");
@@ -411,9 +423,15 @@ TEST_F(IBusEngineTest, EscapeAltAndFunctionKeysReachTheApplication) {
   field->Type("k");  // composing again afterwards
   EXPECT_EQ(field->Shown(), "kக்");
 
-  EXPECT_FALSE(field->Key('k', 37, IBUS_MOD1_MASK));
-  EXPECT_FALSE(field->Key('k', 37, IBUS_CONTROL_MASK));
-  for (uint32_t f = 0; f < 10; ++f) EXPECT_FALSE(field->Key(IBUS_KEY_F1 + f, 59 + f)) << f;
+  // Passed on, or forwarded behind the syllable they follow: either way they arrive.
+  auto reaches = [&](guint keyval, uint32_t keycode, guint state = 0) {
+    return !field->Key(keyval, keycode, state) ||
+           (!field->forwarded.empty() && field->forwarded.back() == keyval);
+  };
+  EXPECT_TRUE(reaches('k', 37, IBUS_MOD1_MASK));
+  EXPECT_EQ(field->Committed(), "kக்");
+  EXPECT_TRUE(reaches('k', 37, IBUS_CONTROL_MASK));
+  for (uint32_t f = 0; f < 10; ++f) EXPECT_TRUE(reaches(IBUS_KEY_F1 + f, 59 + f)) << f;
   field->Type("a");
   EXPECT_EQ(field->Shown(), "kக");  // still in Tamil mode, same syllable
 }
@@ -495,7 +513,10 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   EXPECT_TRUE(field.Key(IBUS_KEY_Super_L, 125));
   EXPECT_TRUE(field.Key(IBUS_KEY_Escape, 1, IBUS_CONTROL_MASK));
   EXPECT_EQ(disableTaskKeys(0), 0);
-  EXPECT_FALSE(field.Key(IBUS_KEY_F5, 63));
+  // F5 reaches the application again, behind the pending syllable.
+  EXPECT_TRUE(field.Key(IBUS_KEY_F5, 63));
+  EXPECT_EQ(field.forwarded, std::vector<guint>{IBUS_KEY_F5});
+  EXPECT_EQ(field.Committed(), "க");
 }
 
 #ifdef TAVEL_GTK_FIELD
