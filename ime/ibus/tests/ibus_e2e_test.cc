@@ -229,13 +229,19 @@ constexpr guint kCaps = IBUS_CAP_FOCUS | IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_PROPER
 
 class IBusEngineTest : public ::testing::Test {
  protected:
+  // One session bus, ibus-daemon and engine for the whole program (libraries keep their
+  // first session bus connection for the life of the process); gone at the very end.
   static void SetUpTestSuite() {
+    if (env_ != nullptr) return;
     env_ = new Env();
     env_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete env_;
-    env_ = nullptr;
+    struct Teardown : ::testing::Environment {
+      void TearDown() override {
+        delete env_;
+        env_ = nullptr;
+      }
+    };
+    ::testing::AddGlobalTestEnvironment(new Teardown);
   }
 
   void SetUp() override {
@@ -519,34 +525,59 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   EXPECT_EQ(field.Committed(), "க");
 }
 
-#ifdef TAVEL_GTK_FIELD
-// A GTK application's text field on a private X server, typed into with XTest.
-class GtkFieldTest : public IBusEngineTest {
- protected:
-  static bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    auto run = testing::ChildProcess::Start(args);
-    return run && run->Wait() == 0;
-  }
-
-  // Reads the field's reports until its text (and pre-edit) are as expected; records every
-  // text and pre-edit it showed.
-  bool WaitForText(testing::ChildProcess& app, const std::string& expected,
-                   const std::string& expectedPreedit = "") {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    auto done = [&] { return !texts.empty() && texts.back() == expected && preedit == expectedPreedit; };
-    while (Clock::now() < deadline && !done()) {
-      const std::string line = app.ReadLine(100);
-      if (line.rfind("text ", 0) == 0) texts.push_back(line.substr(5));
-      if (line.rfind("preedit ", 0) == 0) {
-        preedit = line.substr(8);
-        if (!preedit.empty()) preedits.push_back(preedit);
-      }
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// A text field of a real application on a private X server: keys typed with XTest reach
+// the engine through the toolkit's own IBus support.
+class AppField {
+ public:
+  // Starts the program; false (with the reason in `error`) when it never got the focus.
+  bool Open(IBusBus* bus, const char* program, bool multi, const char* syncMode) {
+    static int serial = 0;
+    const std::string title = "TavelField" + std::to_string(++serial);
+    const std::string before = CurrentContext(bus);
+    // The toolkits' IBus support, told through the program's environment alone: this
+    // process has threads, so it leaves its own environment be.
+    auto started = testing::ChildProcess::Start(
+        {"env", "GTK_IM_MODULE=ibus", "GDK_BACKEND=x11", "QT_IM_MODULE=ibus", "QT_QPA_PLATFORM=xcb",
+         "NO_AT_BRIDGE=1", std::string("IBUS_ENABLE_SYNC_MODE=") + syncMode, program, title,
+         multi ? "multi" : "line"});
+    if (!started) return Fail(started.error().message);
+    app_.emplace(std::move(started.value()));
+    if (!Xdotool({"search", "--sync", "--name", "^" + title + "$", "windowfocus", "--sync"})) {
+      return Fail("the window did not come up");
     }
-    return done();
+    if (!ReadUntil([this] { return ready_; })) return Fail("the field never had the focus");
+    // Keys reach the engine once IBus has moved the focus to the field's input context.
+    if (!WaitFor([&] {
+          const std::string now = CurrentContext(bus);
+          return !now.empty() && now != before;
+        }, kDeadlineMs)) {
+      return Fail("the field's input context never had the focus");
+    }
+    return true;
   }
 
-  // Whether the field's text ever lost characters it had shown.
+  // Types `text` with `delayMs` between keys; \n is Enter.
+  bool Type(std::string_view text, int delayMs) {
+    std::vector<std::string> args = {"key", "--delay", std::to_string(delayMs)};
+    for (char c : text) args.push_back(KeyName(c));
+    return Xdotool(args);
+  }
+  bool Keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"key", "--delay", "40"});
+    return Xdotool(names);
+  }
+
+  // Reads the field's reports until its text (and pre-edit) are as expected.
+  bool WaitForText(const std::string& expected, const std::string& expectedPreedit = "") {
+    return ReadUntil([&] { return Text() == expected && preedit_ == expectedPreedit; });
+  }
+  std::string Text() const { return texts.empty() ? "" : texts.back(); }
+  bool WaitForActivations(size_t count) {
+    return ReadUntil([&] { return activations.size() >= count; });
+  }
+
+  // Whether the field's text ever lost characters it had shown, from report `from` on.
   bool TextEverShrank(size_t from = 0) const {
     for (size_t i = from + 1; i < texts.size(); ++i) {
       if (texts[i].rfind(texts[i - 1], 0) != 0) return true;
@@ -554,49 +585,223 @@ class GtkFieldTest : public IBusEngineTest {
     return false;
   }
 
-  std::vector<std::string> texts;
-  std::vector<std::string> preedits;
-  std::string preedit;
+  std::vector<std::string> texts;        // every text it showed
+  std::vector<std::string> preedits;     // every non-empty pre-edit
+  std::vector<std::string> activations;  // its text each time Enter activated it
+  std::string error;
+
+ private:
+  static constexpr int kDeadlineMs = 60000;
+
+  static std::string CurrentContext(IBusBus* bus) {
+    gchar* current = ibus_bus_current_input_context(bus);
+    std::string path = current != nullptr ? current : "";
+    g_free(current);
+    return path;
+  }
+  static bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto run = testing::ChildProcess::Start(args);
+    return run && run->Wait() == 0;
+  }
+  static std::string KeyName(char c) {
+    switch (c) {
+      case ' ': return "space";
+      case '\n': return "Return";
+      case ',': return "comma";
+      case '.': return "period";
+      case ';': return "semicolon";
+      case '?': return "shift+slash";
+      case '!': return "shift+1";
+      default: break;
+    }
+    if (c >= 'A' && c <= 'Z') return std::string("shift+") + static_cast<char>(c - 'A' + 'a');
+    return std::string(1, c);
+  }
+  static std::string Unescape(std::string_view line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        ++i;
+        out += line[i] == 'n' ? '\n' : line[i];
+      } else {
+        out += line[i];
+      }
+    }
+    return out;
+  }
+  bool Fail(std::string why) {
+    error = std::move(why);
+    return false;
+  }
+
+  template <typename Pred>
+  bool ReadUntil(Pred done) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      const std::string line = app_->ReadLine(100);
+      const size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string_view what = std::string_view(line).substr(0, space);
+      const std::string text = Unescape(std::string_view(line).substr(space + 1));
+      if (what == "ready") ready_ = true;
+      if (what == "text") texts.push_back(text);
+      if (what == "activate") activations.push_back(text);
+      if (what == "preedit") {
+        preedit_ = text;
+        if (!text.empty()) preedits.push_back(text);
+      }
+    }
+    return true;
+  }
+
+  std::optional<testing::ChildProcess> app_;
+  bool ready_ = false;
+  std::string preedit_;
 };
 
-TEST_F(GtkFieldTest, TypesIntoARealApplicationThroughItsInputModule) {
-  auto x = testing::PrivateXServer::Start();
-  ASSERT_TRUE(x) << x.error().message;
-  setenv("GTK_IM_MODULE", "ibus", 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  const std::string before = ibus_bus_current_input_context(bus()) ?: "";
-  auto app = testing::ChildProcess::Start({TAVEL_GTK_FIELD});
-  ASSERT_TRUE(app) << app.error().message;
-  ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "TavelField", "windowfocus", "--sync"}));
-  ASSERT_EQ(app->ReadLine(10000), "ready ");
-  // The field's input context has the focus (and the engine) once IBus says so.
-  ASSERT_TRUE(WaitFor([&] {
-    gchar* current = ibus_bus_current_input_context(bus());
-    const bool moved = current != nullptr && before != current;
-    g_free(current);
-    return moved;
-  }));
-  Pump(200);
+// One X server and the engine library (to ask the engine for the focused application's
+// Tamil mode) for all applications of a suite.
+class AppTest : public IBusEngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    IBusEngineTest::SetUpTestSuite();
+    if (!env_->error.empty() || x_) return;
+    auto x = testing::PrivateXServer::Start();
+    if (!x) {
+      env_->error = x.error().message;
+      return;
+    }
+    x_.emplace(std::move(x.value()));
+    void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
+    isTamilMode_ = lib != nullptr ? reinterpret_cast<uint8_t (*)()>(dlsym(lib, "isTamilMode")) : nullptr;
+    if (isTamilMode_ == nullptr) env_->error = "the engine library did not load";
+  }
 
-  // Pre-edit: the word is built in the pre-edit and committed before the space passes on.
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "F12", "v", "a", "shift+n", "a", "k", "k", "a",
-                       "m", "space"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ")) << (texts.empty() ? "" : texts.back());
-  EXPECT_FALSE(preedits.empty());
-  EXPECT_FALSE(TextEverShrank());
+  // Opens a field and switches its application to Tamil (the engine keeps the mode per
+  // program, so a second run of one program may find it on already).
+  bool OpenTamil(AppField& field, const char* program, bool multi, const char* syncMode = "0") {
+    if (!field.Open(bus(), program, multi, syncMode)) return false;
+    if (isTamilMode_() == 0) field.Keys({"F12"});
+    if (WaitFor([] { return isTamilMode_() != 0; }, 60000)) return true;
+    field.error = "Tamil mode never came on";
+    return false;
+  }
+
+  static inline std::optional<testing::PrivateXServer> x_;
+  static inline uint8_t (*isTamilMode_)() = nullptr;
+};
+#endif
+
+#ifdef TAVEL_GTK_FIELD
+using GtkFieldTest = AppTest;
+
+TEST_F(GtkFieldTest, BuildsSyllablesInThePreeditAndErasesCommittedText) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, TAVEL_GTK_FIELD, false)) << field.error;
+
+  // The word is built in the pre-edit and committed with the space that ends it.
+  ASSERT_TRUE(field.Type("vaNakkam ", 40));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் ")) << field.Text();
+  EXPECT_FALSE(field.preedits.empty());
+  EXPECT_FALSE(field.TextEverShrank());
 
   // Erasing committed text: F2 passes on (committing க்) without ending the syllable, so
   // the vowel must take committed text back: GTK supports deleting surrounding text.
-  const size_t mark = texts.size();
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "k", "F2", "a"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ", "க")) << ::testing::PrintToString(texts);
-  EXPECT_TRUE(TextEverShrank(mark - 1)) << ::testing::PrintToString(texts);
+  const size_t mark = field.texts.size();
+  ASSERT_TRUE(field.Keys({"k", "F2", "a"}));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் ", "க")) << ::testing::PrintToString(field.texts);
+  EXPECT_TRUE(field.TextEverShrank(mark - 1)) << ::testing::PrintToString(field.texts);
 
   // Keys passed on: Escape lets the next key through as Latin.
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "Escape", "k"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் கk")) << (texts.empty() ? "" : texts.back());
+  ASSERT_TRUE(field.Keys({"Escape", "k"}));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் கk")) << field.Text();
 }
+#endif
+
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// Every toolkit in every key-processing mode of its IBus support, at a typist's pace and
+// at 2 ms between keys: no syllable may land after the key that ended it.
+struct Client {
+  const char* toolkit;
+  const char* program;
+  const char* syncMode;  // IBUS_ENABLE_SYNC_MODE
+};
+
+class ApplicationTest : public AppTest, public ::testing::WithParamInterface<Client> {};
+
+// Real words, ended by spaces, punctuation, digits and Enter (\n).
+struct Piece {
+  const char* keys;
+  const char* shown;
+};
+constexpr Piece kWords[] = {
+    {"vaNakkam ", "வணக்கம் "}, {"thamiz, ", "தமிழ், "},  {"wanRi\n", "நன்றி"},
+    {"ammaa ", "அம்மா "},       {"appaa? ", "அப்பா? "},   {"paal! ", "பால்! "},
+    {"vIdu;", "வீடு;"},         {"maram 2026 ", "மரம் 2026 "}, {"kadal\n", "கடல்"},
+    {"puththakam ", "புத்தகம் "}, {"wilaa.", "நிலா."},    {"ulakam.\n", "உலகம்."},
+};
+
+TEST_P(ApplicationTest, WordsArriveWholeAndInOrder) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, GetParam().program, false, GetParam().syncMode)) << field.error;
+  std::string expected;
+  std::vector<std::string> activations;
+  for (int delayMs : {40, 2}) {
+    SCOPED_TRACE(std::to_string(delayMs) + " ms between keys");
+    std::string keys;
+    for (const Piece& p : kWords) {
+      keys += p.keys;
+      expected += p.shown;
+      // A one-line field is activated by Enter, which must find the word already in it.
+      if (std::string_view(p.keys).ends_with('\n')) activations.push_back(expected);
+    }
+    ASSERT_TRUE(field.Type(keys, delayMs));
+    EXPECT_TRUE(field.WaitForText(expected)) << field.Text();
+    EXPECT_TRUE(field.WaitForActivations(activations.size()));
+    EXPECT_EQ(field.activations, activations);
+  }
+}
+
+TEST_P(ApplicationTest, EnterInAMultiLineFieldFollowsThePendingSyllable) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, GetParam().program, true, GetParam().syncMode)) << field.error;
+  std::string expected;
+  for (int delayMs : {40, 2}) {
+    SCOPED_TRACE(std::to_string(delayMs) + " ms between keys");
+    ASSERT_TRUE(field.Type("vaNakkam\nthamiz\n\nka\n", delayMs));
+    expected += "வணக்கம்\nதமிழ்\n\nக\n";
+    EXPECT_TRUE(field.WaitForText(expected)) << ::testing::PrintToString(field.Text());
+  }
+}
+
+// IBus 1.5.27 reads any value but 0 as synchronous; later releases add 2, a hybrid.
+constexpr const char* kSyncModes[] = {"0", "1",
+#if IBUS_CHECK_VERSION(1, 5, 28)
+                                      "2",
+#endif
+};
+
+std::vector<Client> Clients() {
+  std::vector<std::pair<const char*, const char*>> programs;
+#ifdef TAVEL_GTK_FIELD
+  programs.emplace_back("Gtk", TAVEL_GTK_FIELD);
+#endif
+#ifdef TAVEL_QT_FIELD
+  programs.emplace_back("Qt", TAVEL_QT_FIELD);
+#endif
+  std::vector<Client> clients;
+  for (auto [toolkit, program] : programs) {
+    for (const char* mode : kSyncModes) clients.push_back({toolkit, program, mode});
+  }
+  return clients;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, ApplicationTest, ::testing::ValuesIn(Clients()),
+                         [](const ::testing::TestParamInfo<Client>& client) {
+                           return std::string(client.param.toolkit) + "SyncMode" + client.param.syncMode;
+                         });
 #endif
 
 TEST(IBusComponentTest, ComponentFileDescribesATamilEngineOnTheUsLayout) {
