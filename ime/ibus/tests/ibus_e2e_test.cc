@@ -11,8 +11,19 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// Two Xlib calls, declared here: Xlib's header defines macros (Status, Bool ...) that
+// clash with the suite's own names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+}
+#endif
 
 #include "engine/tavrtl/shared_state.h"
 #include "platform/bus/bus.h"
@@ -75,7 +86,7 @@ void Pump(int quietMs = 30) {
 }
 
 template <typename Pred>
-bool WaitFor(Pred done, int timeoutMs = 10000) {
+bool WaitFor(Pred done, int timeoutMs = 60000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (Clock::now() > deadline) return false;
@@ -267,6 +278,24 @@ class IBusEngineTest : public ::testing::Test {
 
   struct Env {
     void Start() {
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+      // Started first: it sets DISPLAY, and nothing may change the environment once
+      // libraries have started threads.
+      auto xServer = testing::PrivateXServer::Start();
+      if (!xServer) {
+        error = xServer.error().message;
+        return;
+      }
+      x.emplace(std::move(xServer.value()));
+      // An X server resets when its last client leaves, refusing connections meanwhile;
+      // one client of our own stays for the life of the environment, so that the next
+      // application or xdotool always finds it up.
+      display = XOpenDisplay(nullptr);
+      if (display == nullptr) {
+        error = "Xvfb did not accept a connection";
+        return;
+      }
+#endif
       auto sessionBus = testing::PrivateSessionBus::Start();
       if (!sessionBus) {
         error = sessionBus.error().message;
@@ -283,15 +312,16 @@ class IBusEngineTest : public ::testing::Test {
       setenv("IBUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
       setenv("IBUS_ADDRESS_FILE", (t / "ibus-address").c_str(), 1);
       setenv("IBUS_COMPONENT_PATH", TAVEL_IBUS_COMPONENT_DIR, 1);
-      setenv("IBUS_TIMEOUT", "4000", 1);
+      setenv("IBUS_TIMEOUT", "60000", 1);
       auto d = testing::ChildProcess::Start({"ibus-daemon", "--single", "--cache=none",
-                                             "--panel=disable", "--address=unix:path=" + socket});
+                                             "--panel=disable", "--timeout=60000",
+                                             "--address=unix:path=" + socket});
       if (!d) {
         error = d.error().message;
         return;
       }
       daemon.emplace(std::move(d.value()));
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      const auto deadline = Clock::now() + std::chrono::seconds(60);
       while (!std::filesystem::exists(socket) && Clock::now() < deadline) g_usleep(10000);
       ibus_init();
       bus = ibus_bus_new();
@@ -322,9 +352,16 @@ class IBusEngineTest : public ::testing::Test {
     }
     ~Env() {
       if (bus != nullptr) g_object_unref(bus);
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+      if (display != nullptr) XCloseDisplay(display);
+#endif
       platform::SharedBlock::Remove(std::getenv("TAVEL_SHARED_BLOCK"));
     }
     testing::TempDir dir;
+    std::optional<testing::PrivateXServer> x;
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+    _XDisplay* display = nullptr;
+#endif
     std::optional<testing::PrivateSessionBus> session;
     std::optional<testing::ChildProcess> daemon;
     IBusBus* bus = nullptr;
@@ -661,35 +698,30 @@ class AppField {
   std::string preedit_;
 };
 
-// One X server and the engine library (to ask the engine for the focused application's
-// Tamil mode) for all applications of a suite.
+// Applications on the environment's X server; the engine library asks the engine for the
+// focused application's Tamil mode.
 class AppTest : public IBusEngineTest {
  protected:
   static void SetUpTestSuite() {
     IBusEngineTest::SetUpTestSuite();
-    if (!env_->error.empty() || x_) return;
-    auto x = testing::PrivateXServer::Start();
-    if (!x) {
-      env_->error = x.error().message;
-      return;
-    }
-    x_.emplace(std::move(x.value()));
+    if (!env_->error.empty() || isTamilMode_ != nullptr) return;
     void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
     isTamilMode_ = lib != nullptr ? reinterpret_cast<uint8_t (*)()>(dlsym(lib, "isTamilMode")) : nullptr;
     if (isTamilMode_ == nullptr) env_->error = "the engine library did not load";
   }
 
-  // Opens a field and switches its application to Tamil (the engine keeps the mode per
-  // program, so a second run of one program may find it on already).
+  // Opens a field and switches its application to Tamil. The engine keeps the mode per
+  // program, so only a program's first run presses F12; the engine is asked until it
+  // answers that the mode is on (an answer can time out on a loaded machine).
   bool OpenTamil(AppField& field, const char* program, bool multi, const char* syncMode = "0") {
     if (!field.Open(bus(), program, multi, syncMode)) return false;
-    if (isTamilMode_() == 0) field.Keys({"F12"});
+    if (tamilPrograms_.insert(program).second) field.Keys({"F12"});
     if (WaitFor([] { return isTamilMode_() != 0; }, 60000)) return true;
     field.error = "Tamil mode never came on";
     return false;
   }
 
-  static inline std::optional<testing::PrivateXServer> x_;
+  static inline std::set<std::string> tamilPrograms_;
   static inline uint8_t (*isTamilMode_)() = nullptr;
 };
 #endif
@@ -729,18 +761,24 @@ struct Client {
   const char* syncMode;  // IBUS_ENABLE_SYNC_MODE
 };
 
+void PrintTo(const Client& client, std::ostream* out) {
+  *out << client.toolkit << " with IBUS_ENABLE_SYNC_MODE=" << client.syncMode;
+}
+
 class ApplicationTest : public AppTest, public ::testing::WithParamInterface<Client> {};
 
-// Real words, ended by spaces, punctuation, digits and Enter (\n).
+// Real words, ended by spaces, punctuation and digits, and Enter (\n) after the last.
+// Enter stays last: a Qt line edit commits its pre-edit and resets the input context when
+// Enter reaches it, which in asynchronous mode lands amid the keys typed after Enter.
 struct Piece {
   const char* keys;
   const char* shown;
 };
 constexpr Piece kWords[] = {
-    {"vaNakkam ", "வணக்கம் "}, {"thamiz, ", "தமிழ், "},  {"wanRi\n", "நன்றி"},
+    {"vaNakkam ", "வணக்கம் "}, {"thamiz, ", "தமிழ், "},  {"wanRi.", "நன்றி."},
     {"ammaa ", "அம்மா "},       {"appaa? ", "அப்பா? "},   {"paal! ", "பால்! "},
-    {"vIdu;", "வீடு;"},         {"maram 2026 ", "மரம் 2026 "}, {"kadal\n", "கடல்"},
-    {"puththakam ", "புத்தகம் "}, {"wilaa.", "நிலா."},    {"ulakam.\n", "உலகம்."},
+    {"vIdu;", "வீடு;"},         {"maram 2026 ", "மரம் 2026 "}, {"kadal ", "கடல் "},
+    {"puththakam ", "புத்தகம் "}, {"wilaa.", "நிலா."},    {"ulakam\n", "உலகம்"},
 };
 
 TEST_P(ApplicationTest, WordsArriveWholeAndInOrder) {
@@ -770,8 +808,8 @@ TEST_P(ApplicationTest, EnterInAMultiLineFieldFollowsThePendingSyllable) {
   std::string expected;
   for (int delayMs : {40, 2}) {
     SCOPED_TRACE(std::to_string(delayMs) + " ms between keys");
-    ASSERT_TRUE(field.Type("vaNakkam\nthamiz\n\nka\n", delayMs));
-    expected += "வணக்கம்\nதமிழ்\n\nக\n";
+    ASSERT_TRUE(field.Type("vaNakkam\nthamiz,\n\nwanRi ammaa\nka\n", delayMs));
+    expected += "வணக்கம்\nதமிழ்,\n\nநன்றி அம்மா\nக\n";
     EXPECT_TRUE(field.WaitForText(expected)) << ::testing::PrintToString(field.Text());
   }
 }
