@@ -47,8 +47,9 @@ DeliveryPlan Delivery::Pass(const PassedKey& key) {
     plan.route = KeyRoute::kTaken;
   } else {
     plan.route = KeyRoute::kForward;
-    // A full table only costs the release its order, never the key.
-    if (auto free = std::find(held_.begin(), held_.end(), 0u); free != held_.end()) {
+    // A repeated press is held once; a full table only costs a release its order.
+    const bool held = std::find(held_.begin(), held_.end(), key.id) != held_.end();
+    if (auto free = std::find(held_.begin(), held_.end(), 0u); !held && free != held_.end()) {
       *free = key.id;
     }
   }

@@ -105,6 +105,7 @@ TEST(DeliveryTest, PassedKeysNeverOvertakeTextTypedBeforeThem) {
       // The application may not have applied that commit yet: later keys follow it.
       {nullptr, dot, KeyRoute::kTaken, U"."},
       {nullptr, right, KeyRoute::kForward, U""},
+      {nullptr, right, KeyRoute::kForward, U""},  // auto-repeat
       {nullptr, rightUp, KeyRoute::kForward, U""},
       {nullptr, rightUp, KeyRoute::kPass, U""},  // only a held key's release is forwarded
       // A key that types nothing is forwarded behind the syllable it ends.
