@@ -18,8 +18,8 @@ check "ASCII detected as Tavel" "$dir/ascii.txt: 49201 Tavel" "$("$prog" --detec
 
 if [[ -f "$TAVEL_HOME/tavel_tamil.mtx" && -f "$TAVEL_HOME/Unicode_s.mtx" ]]; then
   printf '\x8d\n' >"$dir/ka.txt"
-  check "Tavel ka to UTF-8" "$(printf '\xe0\xae\x95')" "$("$prog" --from Tavel --to Unicode --utf8 "$dir/ka.txt")"
-  "$prog" --from 49201 --to 49206 "$dir/ka.txt" "$dir/ka16.txt"; check "to a file" 0 $?
+  check "Tavel ka to UTF-8" "$(printf '\xe0\xae\x95')" "$("$prog" --from Tavel --to Unicode "$dir/ka.txt")"
+  "$prog" --from 49201 --to 49206 --utf16 "$dir/ka.txt" "$dir/ka16.txt"; check "to a file" 0 $?
   check "UTF-16 output" "fffe950b0d000a00" "$(od -An -tx1 "$dir/ka16.txt" | tr -d ' \n')"
   check "UTF-16 back to Tavel" "$(printf '\x8d')" "$("$prog" --to Tavel "$dir/ka16.txt" 2>/dev/null | tr -d '\r')"
 else
