@@ -99,86 +99,48 @@ class LineReader {
   uint64_t bytesRead_ = 0;
 };
 
-bool FlushToDisk(std::FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#if defined(__unix__)
-  if (fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) return false;
-#endif
-  return true;
-}
-
-// A new file beside `target` that nobody else uses.
-std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path& made) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    made = target;
-    made += ".tmp" + std::to_string(rd() % 1000000);
-    if (std::FILE* f = std::fopen(made.c_str(), "wbx")) return f;
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-// Where the output goes: a stream of the caller's, or a file that replaces the target (or,
-// in place, the source) only once it is complete.
+// Where the output goes: a stream of the caller's, or the target file (in place, the
+// source), written through OutputFile so that it is replaced only once complete.
 struct TextFileConverter::Sink {
-  std::FILE* stream = nullptr;
-  bool ownsStream = false;
-  std::string name;      // in messages
-  fs::path finalPath;    // what the finished file becomes; empty for a caller's stream
-  fs::path writtenPath;  // the file written
-  bool inPlace = false;
+  std::FILE* stream = nullptr;  // a caller's stream
+  fs::path target;              // or the file to write; empty for a stream
+  std::optional<OutputFile> file;
+  std::string name;  // in messages
 
-  ~Sink() {
-    if (ownsStream && stream) std::fclose(stream);
+  // The text to show when the target cannot be written.
+  std::optional<std::string> Open() {
+    if (target.empty()) return std::nullopt;
+    Result<OutputFile> opened = OutputFile::Open(target);
+    if (!opened) return "Error opening target file : " + opened.error().message;
+    file.emplace(std::move(*opened));
+    return std::nullopt;
   }
-
-  bool Open() {
-    if (finalPath.empty()) return true;
-    stream = CreateTemporaryBeside(finalPath, writtenPath);
-    name = finalPath.string();
-    ownsStream = stream != nullptr;
-    return stream != nullptr;
-  }
-
-  // Closes the file and moves it into place; on failure the text to show.
-  std::optional<std::string> Finish() {
-    if (!ownsStream) {
-      if (std::fflush(stream) != 0) return WriteError(errno);
-      return std::nullopt;
-    }
-    const bool flushed = FlushToDisk(stream);
-    const int err = errno;
-    const bool closed = std::fclose(stream) == 0;
-    stream = nullptr;
-    if (!flushed || !closed) return WriteError(flushed ? errno : err);
-    std::error_code ec;
-    const fs::path written = std::exchange(writtenPath, fs::path());
-    // The replaced file keeps its permissions.
-    const auto status = fs::status(finalPath, ec);
-    if (!ec && fs::exists(status)) fs::permissions(written, status.permissions(), ec);
-    fs::rename(written, finalPath, ec);
-    if (ec) {
-      fs::remove(written, ec);
-      return "Cannot replace " + finalPath.string() + " : " + ec.message();
+  std::optional<std::string> Write(std::string_view bytes) {
+    if (file) {
+      Status written = file->Write(bytes);
+      if (!written) return "Error writing target file : " + written.error().message;
+    } else if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+      return "Error writing target file : " + name + ": " + SystemErrorText(errno);
     }
     return std::nullopt;
   }
-
-  // After a failure: the temporary file goes, leaving the target as it was.
-  void Abandon() {
-    if (ownsStream && stream) std::fclose(stream);
-    stream = nullptr;
-    if (!writtenPath.empty()) {
-      std::error_code ec;
-      fs::remove(writtenPath, ec);
+  // Makes the output the target's content.
+  std::optional<std::string> Finish() {
+    if (file) {
+      Status done = file->Commit();
+      file.reset();
+      if (!done) return "Error writing target file : " + done.error().message;
+    } else if (std::fflush(stream) != 0) {
+      return "Error writing target file : " + name + ": " + SystemErrorText(errno);
     }
+    return std::nullopt;
   }
-
-  std::string WriteError(int err) const {
-    return "Error writing target file : " + name + " (" + SystemErrorText(err) + ")";
+  // After a failure: the target stays as it was.
+  void Abandon() {
+    if (file) file->Abandon();
+    file.reset();
   }
 };
 
@@ -203,8 +165,7 @@ fs::path TextFileConverter::ResolveMatrix(std::string_view name) const {
 ConversionResult TextFileConverter::ConvertFile(const fs::path& source, const fs::path& target,
                                                 const ConversionOptions& options) {
   Sink sink;
-  sink.inPlace = target.empty();
-  sink.finalPath = sink.inPlace ? source : target;
+  sink.target = target.empty() ? source : target;
   return Run(source, sink, options);
 }
 
@@ -220,7 +181,7 @@ ConversionResult TextFileConverter::ConvertToStream(const fs::path& source, std:
 namespace {
 
 std::string WithReason(std::string message, int error) {
-  return message + " (" + SystemErrorText(error) + ")";
+  return message + ": " + SystemErrorText(error);
 }
 
 // Walks a Unicode source a line at a time: Tamil and ASCII go to the line conversion in
@@ -490,9 +451,9 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     if (utf16Text.empty()) std::fgetc(in.get());  // fmemopen needs a byte; read it away
   }
   // A strict conversion to a stream keeps everything until it is known to be complete.
-  const bool holdBack = options.strict && sink.finalPath.empty();
-  if (!sink.Open()) {
-    r.messages.push_back(WithReason("Error opening target file : " + sink.name, errno));
+  const bool holdBack = options.strict && sink.target.empty();
+  if (auto error = sink.Open()) {
+    r.messages.push_back(std::move(*error));
     return finish();
   }
   auto fail = [&](std::string message) {
@@ -539,8 +500,7 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     // A strict conversion that has failed goes on only to count.
     if (options.strict && r.unconverted.count > 0) out.clear();
     if (out.size() >= LineReader::kBlock && !holdBack) {
-      if (std::fwrite(out.data(), 1, out.size(), sink.stream) != out.size())
-        return fail(sink.WriteError(errno));
+      if (auto error = sink.Write(out)) return fail(std::move(*error));
       out.clear();
     }
     if (options.progress && reader.bytesRead() != reported) {
@@ -554,8 +514,8 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     if (options.strict) return fail(where + "; nothing written");
     r.messages.push_back(where);
   }
-  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), sink.stream) != out.size()) {
-    return fail(sink.WriteError(errno));
+  if (!out.empty()) {
+    if (auto error = sink.Write(out)) return fail(std::move(*error));
   }
   if (auto error = sink.Finish()) return fail(*error);
   if (options.progress) options.progress(total, total);

@@ -159,7 +159,7 @@ TEST_F(TavelConvertTest, FailuresAreExitOne) {
       {{"--from", "TSCII", "--to", "tscii17_tamil", File("in.txt")},
        "tavel-convert: Source and Destination files are of the same encoding.  No conversion neccessary !\n"},
       {{"--from", "TSCII", "--to", "TAB", File("none.txt")},
-       "tavel-convert: Error opening source file : " + File("none.txt") + " (No such file or directory)\n"},
+       "tavel-convert: Error opening source file : " + File("none.txt") + ": No such file or directory\n"},
       {{"--to", "TAB", File("none.txt")},
        "tavel-convert: File " + File("none.txt") + " cannot be opened ! (No such file or directory)\n"},
       {{"--from", "Kanian", "--to", "TAB", File("in.txt")},
