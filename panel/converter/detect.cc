@@ -256,23 +256,26 @@ TextDetection DetectText(std::string_view content) {
 
 ConverterId DetectTextEncoding(std::string_view content) { return DetectText(content).identifier; }
 
-Result<std::string> ReadDetectionHead(const std::filesystem::path& path) {
-  auto cannot = [&path](int error) {
-    return Error{"File " + path.string() + " cannot be opened ! (" + SystemErrorText(error) + ")"};
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return cannot(errno);
+Status ReadDetectionHead(std::FILE* f, const std::filesystem::path& path, std::string& head) {
   // Grown as it fills: most files are far smaller than what detection may look at.
   constexpr size_t kMost = kDetectReadBytes * kDetectMaxReads;
-  std::string head;
+  head.clear();
   for (size_t step = 16 << 10; head.size() < kMost; step *= 4) {
     const size_t have = head.size();
     head.resize(std::min(kMost, have + step));
-    const size_t got = std::fread(head.data() + have, 1, head.size() - have, f.get());
+    const size_t got = std::fread(head.data() + have, 1, head.size() - have, f);
     head.resize(have + got);
     if (got == 0) break;
   }
-  if (std::ferror(f.get())) return cannot(errno);
+  if (std::ferror(f)) return Error{"File " + path.string() + " cannot be opened ! (" + SystemErrorText(errno) + ")"};
+  return Ok();
+}
+
+Result<std::string> ReadDetectionHead(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return Error{"File " + path.string() + " cannot be opened ! (" + SystemErrorText(errno) + ")"};
+  std::string head;
+  if (Status read = ReadDetectionHead(f.get(), path, head); !read) return read.error();
   return head;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -61,6 +62,8 @@ Result<Inspection> InspectFile(const std::filesystem::path& path);
 
 // The part of a file that detection looks at: its first 502 × 998 bytes.
 Result<std::string> ReadDetectionHead(const std::filesystem::path& path);
+// The same from an open file (named `path` in the message), into `head`.
+Status ReadDetectionHead(std::FILE* f, const std::filesystem::path& path, std::string& head);
 
 }  // namespace tavel
 

@@ -42,7 +42,10 @@ class LineReader {
   static constexpr size_t kBlock = 1 << 20;
   static constexpr size_t kMaxLine = 1 << 20;
 
-  explicit LineReader(std::FILE* f) : f_(f) {}
+  // `buffer` is kept by the caller for the next file; `sizeHint` (the file's size) keeps the
+  // first read from asking for much more room than the file needs.
+  LineReader(std::FILE* f, std::string& buffer, uint64_t sizeHint)
+      : f_(f), buf_(buffer), block_(static_cast<size_t>(std::clamp<uint64_t>(sizeHint + 1, 4096, kBlock))) {}
 
   bool Next(std::string_view& line) {
     for (;;) {
@@ -82,7 +85,8 @@ class LineReader {
     std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
     len_ -= pos_;
     pos_ = 0;
-    if (buf_.size() < len_ + kBlock) buf_.resize(len_ + kBlock);
+    if (buf_.size() < len_ + block_) buf_.resize(len_ + block_);
+    block_ = kBlock;
     const size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
     len_ += got;
     bytesRead_ += got;
@@ -93,7 +97,8 @@ class LineReader {
   }
 
   std::FILE* f_;
-  std::string buf_;
+  std::string& buf_;
+  size_t block_;
   size_t pos_ = 0, len_ = 0;
   bool eof_ = false, failed_ = false;
   uint64_t bytesRead_ = 0;
@@ -362,7 +367,10 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     return r;
   };
 
-  const fs::path sourcePath = ResolveMatrix(sourceMatrix), targetPath = ResolveMatrix(targetMatrix);
+  // The same names as last time are looked up again only when their files change.
+  const bool sameNames = prepared_ && prepared_->sourceName == sourceMatrix && prepared_->targetName == targetMatrix;
+  const fs::path sourcePath = sameNames ? prepared_->source : ResolveMatrix(sourceMatrix);
+  const fs::path targetPath = sameNames ? prepared_->target : ResolveMatrix(targetMatrix);
   const std::string sourceName = UpperCase(sourceMatrix), targetName = UpperCase(targetMatrix);
   const bool sourceUnicode = sourceName.find("UNICODE") != std::string::npos;
   const bool targetUnicode = targetName.find("UNICODE") != std::string::npos;
@@ -382,6 +390,8 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     Prepared p;
     p.source = sourcePath;
     p.target = targetPath;
+    p.sourceName = sourceMatrix;
+    p.targetName = targetMatrix;
     p.sourceTime = sourceTime;
     p.targetTime = targetTime;
     p.sourceUnicode = sourceUnicode;
@@ -407,15 +417,16 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
     r.messages.push_back(WithReason("Error opening source file : " + source.string(), errno));
     return finish();
   }
-  auto head = ReadDetectionHead(source);
-  if (!head) {
-    r.messages.push_back(head.error().message);
+  std::string& head = headBuffer_;
+  if (Status read = ReadDetectionHead(in.get(), source, head); !read) {
+    r.messages.push_back(read.error().message);
     return finish();
   }
+  std::rewind(in.get());
   // How the source stores its characters; an 8-bit source may be Windows-1252 text in UTF-8.
-  const Inspection seen = InspectText(*head);
+  const Inspection seen = InspectText(head);
   if (sourceUnicode) {
-    r.sourceForm = IsUtf16(seen.form) ? seen.form : LooksLikeUtf8(*head) ? TextForm::kUtf8 : TextForm::kBytes;
+    r.sourceForm = IsUtf16(seen.form) ? seen.form : LooksLikeUtf8(head) ? TextForm::kUtf8 : TextForm::kBytes;
     if (r.sourceForm == TextForm::kBytes) {
       r.messages.push_back(NotUnicodeMessage(source));
       return finish();
@@ -464,12 +475,12 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
 
   std::error_code ec;
   const uint64_t total = IsUtf16(r.sourceForm) ? utf16Text.size() : fs::file_size(source, ec);
-  std::string out;
-  out.reserve(LineReader::kBlock + (1 << 16));
+  std::string& out = outBuffer_;
+  out.clear();
   TextWriter writer(form, prep.targetLetters);
   writer.Start(out);
 
-  LineReader reader(in.get());
+  LineReader reader(in.get(), readBuffer_, total);
   const bool unicodeInput = r.sourceForm == TextForm::kUtf8 || IsUtf16(r.sourceForm);
   UnicodeLines unicodeLines(formOnly ? nullptr : &*prep.converter, writer, options.keepTags, r.unconverted);
   ByteLines byteLines(*prep.converter, writer, options.keepTags, r.commaFix, r.unconverted);

@@ -132,6 +132,7 @@ class TextFileConverter {
   // The matrices and line converter of the last conversion, kept for the next one with the
   // same matrices (a run over many files reads them once).
   struct Prepared {
+    std::string sourceName, targetName;  // as given
     std::filesystem::path source, target;
     std::filesystem::file_time_type sourceTime, targetTime;
     bool sourceUnicode = false, targetUnicode = false;
@@ -140,6 +141,8 @@ class TextFileConverter {
     std::array<bool, 256> targetLetters{};
   };
   std::optional<Prepared> prepared_;
+  // Work buffers kept from one file to the next.
+  std::string headBuffer_, readBuffer_, outBuffer_;
 
   std::filesystem::path home_;
 };

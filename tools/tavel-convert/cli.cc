@@ -394,7 +394,10 @@ int RunTavelConvert(std::span<const std::string> args, const fs::path& home, std
   if (outDir) {
     std::error_code ec;
     fs::create_directories(*outDir, ec);
-    for (Job& job : collected.jobs) fs::create_directories(job.target.parent_path(), ec);
+    fs::path made;
+    for (const Job& job : collected.jobs) {
+      if (job.target.parent_path() != made) fs::create_directories(made = job.target.parent_path(), ec);
+    }
   }
   ProgressBar bar(err, "files");
   std::function<void(uint64_t, uint64_t)> progress;
