@@ -149,7 +149,7 @@ case_full_disk() {
   fi
   mounted="$dir/small"
   cp "$dir/ts.txt" "$dir/small/doc.txt"
-  while (($(stat -c %s "$dir/small/doc.txt") < 100000)); do cat "$dir/ts.txt" >>"$dir/small/doc.txt"; done
+  while (($(stat -c %s "$dir/small/doc.txt") < 100000)); do cat "$dir/small/doc.txt" "$dir/small/doc.txt" >"$dir/twice.txt"; mv "$dir/twice.txt" "$dir/small/doc.txt"; done
   local sum err
   sum=$(md5sum <"$dir/small/doc.txt")
   err=$("$prog" --from TSCII --to Unicode --in-place "$dir/small/doc.txt" 2>&1); check "in place: exit" 1 $?
