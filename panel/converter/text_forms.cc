@@ -1,5 +1,6 @@
 #include "panel/converter/text_forms.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tavel/cp1252.h"
@@ -87,7 +88,11 @@ uint64_t TextWriter::Converted(std::string_view text, std::string& out) {
       const void* zero = std::memchr(text.data(), '\0', text.size());
       const size_t run = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
       out.append(text.substr(0, run));
-      if (run + 1 >= text.size()) break;  // a lone zero at the end: a conversion never ends so
+      if (run == text.size()) break;
+      if (run + 1 == text.size()) {  // a zero byte cut from its escape: kept as it is
+        out.push_back('\0');
+        break;
+      }
       const char code = text[run + 1];
       if (code == '\0') {
         out.push_back('\0');
@@ -99,36 +104,53 @@ uint64_t TextWriter::Converted(std::string_view text, std::string& out) {
     }
     return unconverted;
   }
-  out.reserve(out.size() + text.size() * 3);
+  // Every byte of `text` gives at most four bytes (a line feed in UTF-16 with its CR, a
+  // Tamil letter in UTF-8 three); an escape takes two bytes and gives at most four.
+  const size_t start = out.size();
+  out.resize(start + text.size() * 4);
+  char* o = out.data() + start;
+  const bool utf8 = form_ == OutputForm::kUtf8;
+  auto put = [&](char32_t c) {  // a character from an escape (never a line end)
+    std::string encoded;
+    if (utf8) {
+      AppendUtf8(encoded, c);
+    } else {
+      Unicode(c, encoded);
+    }
+    o = std::copy(encoded.begin(), encoded.end(), o);
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == 0 && i + 1 < text.size()) {
       const auto code = static_cast<unsigned char>(text[++i]);
       if (code >= 0x80) {
-        Unicode(Cp1252ToUnicode(code), out);
+        put(Cp1252ToUnicode(code));
       } else if (code == 0) {
-        Unicode(0, out);
+        put(0);
       } else {
-        Unicode(kReplacement, out);
+        put(kReplacement);
         ++unconverted;
       }
-    } else if (b >= 0x80) {
-      afterCr_ = false;
-      if (form_ == OutputForm::kUtf8) {
-        // U+0B80 + (b - 0x80), the Tamil block: E0 AE/AF xx.
-        out.push_back('\xE0');
-        out.push_back(static_cast<char>(b < 0xC0 ? 0xAE : 0xAF));
-        out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    } else if (utf8) {
+      if (b < 0x80) {
+        *o++ = static_cast<char>(b);
       } else {
-        out.push_back(static_cast<char>(b));
-        out.push_back('\x0B');
+        // U+0B80 + (b - 0x80), the Tamil block: E0 AE/AF xx.
+        *o++ = '\xE0';
+        *o++ = static_cast<char>(b < 0xC0 ? 0xAE : 0xAF);
+        *o++ = static_cast<char>(0x80 | (b & 0x3F));
       }
-    } else if (form_ == OutputForm::kUtf8) {
-      out.push_back(static_cast<char>(b));
     } else {
-      Unicode(b, out);
+      if (b == '\n' && !afterCr_) {
+        *o++ = '\r';
+        *o++ = '\0';
+      }
+      afterCr_ = b == '\r';
+      *o++ = static_cast<char>(b);
+      *o++ = b >= 0x80 ? '\x0B' : '\0';
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return unconverted;
 }
 
