@@ -33,6 +33,7 @@ inline constexpr std::string_view kUndetectedEncodingMessage =
     "Cannot determine source encoding. It is neither TSCII, TAB, Unicode, Quorel, Lippi nor "
     "Tavel. Please select the encoding manually.";
 inline constexpr std::string_view kNoSideMessage = "Encoding should be set for Source or Target!";
+
 struct ConversionOptions {
   // "Retain HTML": tags pass unchanged. A '<' opens a tag only when a letter, '/', '!' or '?'
   // follows it; the tag ends at the next '>', on the same line or a later one.
@@ -92,6 +93,8 @@ std::optional<std::string_view> CheckConvertRequest(const std::optional<std::str
                                                     std::string_view sourceFile,
                                                     std::string_view targetFile);
 
+// One conversion at a time: it keeps what the last one prepared for the next. A run over
+// many files on many threads gives each thread its own.
 class TextFileConverter {
  public:
   // `home` is where bare matrix file names are looked for when the current folder does not

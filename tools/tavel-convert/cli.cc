@@ -347,7 +347,8 @@ int RunTavelConvert(std::span<const std::string> args, const fs::path& home, std
   if (!many && recursive) return Usage(err, "--recursive needs --in-place or --out-dir");
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   if (jobs) {
-    if (jobs->empty() || jobs->size() > 3 || !std::all_of(jobs->begin(), jobs->end(), ::isdigit) || std::stoi(*jobs) == 0)
+    const bool digits = std::all_of(jobs->begin(), jobs->end(), [](unsigned char c) { return std::isdigit(c); });
+    if (jobs->empty() || jobs->size() > 3 || !digits || std::stoi(*jobs) == 0)
       return Usage(err, "--jobs needs a number from 1 to 999");
     threads = static_cast<unsigned>(std::stoi(*jobs));
   }
