@@ -156,6 +156,7 @@ TEST_F(ConvertFileTest, KeptTagsPassUnchanged) {
 // can hold (Windows-1252 punctuation where it spells no letter) comes through.
 TEST_F(ConvertFileTest, UnconvertibleCharactersAreCountedAndPlaced) {
   WriteMatrix(home / "short.mtx", "Short Tamil", "\xB8", "");  // no kaa
+  WriteMatrix(home / "other.mtx", "Other Tamil", "\xA9", "\xA9\xAA");  // ka where eight has ©
   struct Case {
     const char* what;
     const char* from;
@@ -172,6 +173,8 @@ TEST_F(ConvertFileTest, UnconvertibleCharactersAreCountedAndPlaced) {
       {"8-bit punctuation into Unicode; a stray sign and an unassigned byte are not",
        "eight.mtx", "Unicode_s.mtx", "\xB8 \x93q\x94 \xA1 \x81\n",
        "\xE0\xAE\x95 \xE2\x80\x9Cq\xE2\x80\x9D \xEF\xBF\xBD \xEF\xBF\xBD\n", {2, 1, 7}},
+      {"8-bit punctuation on a byte the 8-bit target spells letters with", "eight.mtx", "other.mtx",
+       "\xB8 \xA9 \x93\n", "\xA9 ? \x93\n", {1, 1, 3}},
       {"a letter the target cannot spell", "roman_fx.mtx", "short.mtx", "k\nk kA k\n", "\xB8\n\xB8 ? \xB8\n",
        {1, 2, 3}},
       {"zero bytes and ASCII pass", "roman_fx.mtx", "eight.mtx", std::string("k\0x\n", 4),
@@ -187,6 +190,7 @@ TEST_F(ConvertFileTest, UnconvertibleCharactersAreCountedAndPlaced) {
     EXPECT_EQ(r.unconverted.line, c.expected.line) << c.what;
     EXPECT_EQ(r.unconverted.column, c.expected.column) << c.what;
     if (c.expected.count == 0) continue;
+    ASSERT_FALSE(r.messages.empty()) << c.what;
     EXPECT_EQ(r.messages.back(), (work / "in.txt").string() + " : " + UnconvertedMessage(c.expected)) << c.what;
 
     // Strict: nothing is written and an existing target stays.
