@@ -1,4 +1,5 @@
 #include "panel/converter/encodings.h"
+#include "tavel/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,16 +9,7 @@
 namespace tavel {
 namespace {
 
-bool HasMtxExtension(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".mtx";
-}
-
-std::string LowerCase(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+bool HasMtxExtension(const std::filesystem::path& p) { return EqualsIgnoringCase(p.extension().string(), ".mtx"); }
 
 // The name line sits within the first few lines; a matrix file's head is far smaller.
 constexpr size_t kHeadBytes = 64 * 1024;

@@ -14,6 +14,8 @@
 #include "tavel/cp1252.h"
 #include "tavel/files.h"
 #include "tavel/utf.h"
+#include "tavel/one_byte_tamil.h"
+#include "tavel/text.h"
 
 #if defined(__unix__)
 #include <unistd.h>
@@ -23,13 +25,6 @@ namespace tavel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  return out;
-}
 
 // How much text goes to the line converter at once when it can take many lines together.
 constexpr size_t kLinesAtOnce = 64 << 10;
@@ -227,9 +222,9 @@ class UnicodeLines {
       const std::optional<char32_t> c = DecodeUtf8(line, pos);
       if (!c) return false;
       if (*c == 0xFEFF && number == 1 && column_ == 1) continue;
-      if (!inTag_ && conv_ && *c >= 0x0B80 && *c <= 0x0BFF) {
+      if (const auto byte = OneByteTamilFromUnicode(*c); !inTag_ && conv_ && byte && *byte >= 0x80) {
         if (run_.empty()) runColumn_ = column_;
-        run_.push_back(static_cast<char>(*c & 0xFF));
+        run_.push_back(static_cast<char>(*byte));
         ++column_;
         continue;
       }

@@ -5,6 +5,7 @@
 
 #include "tavel/cp1252.h"
 #include "tavel/utf.h"
+#include "tavel/one_byte_tamil.h"
 
 namespace tavel {
 namespace {
@@ -147,7 +148,7 @@ uint64_t TextWriter::Converted(std::string_view text, std::string& out) {
       }
       afterCr_ = b == '\r';
       *o++ = static_cast<char>(b);
-      *o++ = b >= 0x80 ? '\x0B' : '\0';
+      *o++ = OneByteTamilHighByte(b);
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));

@@ -16,6 +16,7 @@
 #include "panel/converter/file_converter.h"
 #include "tavel/files.h"
 #include "tools/tavel-convert/batch.h"
+#include "tavel/text.h"
 
 #if defined(__unix__)
 #include <unistd.h>
@@ -65,12 +66,6 @@ constexpr std::string_view kUsage =
 
 constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitUnconverted = 3;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 struct Encoding {
   std::string matrix;  // a matrix path, or a bare file name looked up by the converter
   std::string label;   // for messages
@@ -87,7 +82,7 @@ std::optional<Encoding> FromIdentifier(ConverterId id) {
 // A name as the user may type it: case and the underscore of matrix names ("Unicode_Tamil")
 // do not count.
 std::string NameKey(std::string_view s) {
-  std::string key = Lower(s);
+  std::string key = LowerCase(s);
   std::replace(key.begin(), key.end(), '_', ' ');
   return key;
 }
@@ -97,14 +92,14 @@ std::optional<Encoding> Resolve(std::string_view text, const EncodingList& list)
     if (text.size() > 5) return std::nullopt;
     return FromIdentifier(static_cast<ConverterId>(std::stoul(std::string(text))));
   }
-  const std::string wanted = Lower(text);
+  const std::string wanted = LowerCase(text);
   // The table's own spelling of the romanised name is kept; the usual ones work as well.
   if (wanted == "romanised" || wanted == "romanized") return FromIdentifier(ConverterId::kRomanised);
   for (const ConverterEncoding& e : ConverterEncodings()) {
-    if (!e.statusName.empty() && Lower(e.statusName) == wanted) return FromIdentifier(e.id);
+    if (!e.statusName.empty() && LowerCase(e.statusName) == wanted) return FromIdentifier(e.id);
   }
   for (const EncodingEntry& e : list.entries()) {
-    const std::string file = Lower(e.path.filename().string()), stem = Lower(e.path.stem().string());
+    const std::string file = LowerCase(e.path.filename().string()), stem = LowerCase(e.path.stem().string());
     if (NameKey(e.name) == NameKey(text) || file == wanted || stem == wanted) {
       return Encoding{e.path.string(), e.name, std::nullopt};
     }
@@ -357,7 +352,7 @@ int RunTavelConvert(std::span<const std::string> args, const fs::path& home, std
   auto target = Resolve(*to, encodings);
   if (!target) return Usage(err, "unknown encoding '" + *to + "' (see --list)");
   request.to = *target;
-  if (from && Lower(*from) != "auto") {
+  if (from && LowerCase(*from) != "auto") {
     request.from = Resolve(*from, encodings);
     if (!request.from) return Usage(err, "unknown encoding '" + *from + "' (see --list)");
   }

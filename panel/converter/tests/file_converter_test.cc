@@ -401,7 +401,7 @@ TEST_F(ConvertFileTest, WriteFailingHalfWayLosesNoText) {
   }
   ASSERT_FALSE(inPlace.lastResult);
   ASSERT_EQ(inPlace.messages.size(), 1u);
-  EXPECT_EQ(inPlace.messages[0].rfind("Error writing target file : " + (work / "doc.txt").string(), 0), 0u)
+  EXPECT_TRUE(inPlace.messages[0].starts_with("Error writing target file : " + (work / "doc.txt").string()))
       << inPlace.messages[0];
   EXPECT_EQ(ReadBytes(work / "doc.txt"), text);
 

@@ -85,7 +85,7 @@ TEST_F(TavelConvertTest, BadUsageIsExitTwo) {
   }
   const Run help = Call({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tavel-convert", 0), 0u);
+  EXPECT_TRUE(help.out.starts_with("Usage: tavel-convert"));
 }
 
 TEST_F(TavelConvertTest, DetectPrintsIdentifierAndName) {
