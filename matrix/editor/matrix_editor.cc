@@ -174,6 +174,17 @@ MatrixFormState FromMatrix(const MTX& mtx) {
   return form;
 }
 
+std::vector<std::string> NotKept(const MTX& mtx) {
+  std::vector<std::string> lines;
+  for (size_t row = kReplacePairs; row < mtx.replacement.size(); ++row) {
+    const auto& pair = mtx.replacement[row];
+    if (pair[0].empty() && pair[1].empty()) continue;
+    lines.push_back("replacement " + std::to_string(row + 1) + " (" + pair[0] + " -> " + pair[1] +
+                    ") has no row in the editor and is not saved again");
+  }
+  return lines;
+}
+
 MTX ToMatrix(MatrixFormState& form) {
   for (int c = 1; c < kColumns; ++c) form.cells[kSriRow][static_cast<size_t>(c)] = form.notdefTag;
   MTX mtx(MTX::kMatrixRows, MTX::kReplaceColumns, kRows + 1, kColumns + 1);

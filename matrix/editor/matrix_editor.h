@@ -76,6 +76,10 @@ MatrixFormState NewMatrix(const std::string& folder);
 // The form filled from a record that was read, the lists rebuilt from the grid.
 MatrixFormState FromMatrix(const MTX& mtx);
 
+// What a record holds that the form has no place for (replacement rows beyond its grid),
+// one line each, so that opening never drops content unseen.
+std::vector<std::string> NotKept(const MTX& mtx);
+
 // The record that Save writes. Fills row sri, columns 1 to 12, with the undefined tag in
 // the form too, as the grid then shows it.
 MTX ToMatrix(MatrixFormState& form);

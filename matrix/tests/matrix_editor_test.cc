@@ -60,6 +60,17 @@ TEST(MatrixEditor, NewMatrixSavesTheFreshFile) {
   EXPECT_EQ(back.remarks, "Enter_your_comments_here\n");
 }
 
+TEST(MatrixEditor, OpeningNamesWhatTheFormCannotKeep) {
+  MTX mtx;
+  mtx.replacement[23] = {"a", "b"};
+  EXPECT_TRUE(NotKept(mtx).empty());
+  mtx.replacement[24] = {"x", ""};
+  mtx.replacement[99] = {"", "y"};
+  EXPECT_EQ(NotKept(mtx), (std::vector<std::string>{
+                              "replacement 25 (x -> ) has no row in the editor and is not saved again",
+                              "replacement 100 ( -> y) has no row in the editor and is not saved again"}));
+}
+
 TEST(MatrixEditor, LengthsCountOnlyDefinedCells) {
   MatrixFormState form = NewMatrix("");
   form.cells[3][2] = "<notdef>";
