@@ -209,7 +209,7 @@ QWidget* TMatrixForm::MakeVowelsPage() {
   auto* hint = new QLabel("Items are separated by spaces or the separator; leaving a list fills the matrix.");
   hint->setWordWrap(true);
   left->addRow(hint);
-  columns->addLayout(left, 3);
+  columns->addLayout(left, 2);
 
   auto* right = new QVBoxLayout;
   auto* heading = new QLabel(" Character &Replacement");
@@ -218,7 +218,7 @@ QWidget* TMatrixForm::MakeVowelsPage() {
   heading->setBuddy(ReplaceMatrix_);
   right->addWidget(heading);
   right->addWidget(ReplaceMatrix_);
-  columns->addLayout(right, 2);
+  columns->addLayout(right, 1);
 
   connect(defMeys_, &QCheckBox::toggled, this, [this] {
     if (filling_) return;
@@ -309,6 +309,12 @@ QWidget* TMatrixForm::MakeMatrixPage() {
   trial->addWidget(checkResults_, 3, 0, 1, 2);
   trial->setColumnStretch(1, 1);
   outer->addLayout(trial);
+  setTabOrder(TamilMatrix_, trySample_);
+  setTabOrder(trySample_, tryButton);
+  setTabOrder(tryButton, tryUnicode_);
+  setTabOrder(tryUnicode_, tryBack_);
+  setTabOrder(tryBack_, checkButton);
+  setTabOrder(checkButton, checkResults_);
   connect(TamilMatrix_, &QTableWidget::itemChanged, this, [this] {
     if (filling_) return;
     FormModified();
@@ -594,6 +600,8 @@ void TMatrixForm::fontButtonClick() {
 void TMatrixForm::ApplyFont(const QString& family) {
   Collect();
   QFont font = QApplication::font();
+  // Tamil glyphs carry more detail than Latin ones of the same size.
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.2);
   QString message;
   const bool installed = !family.isEmpty() && QFontDatabase::hasFamily(family);
   if (installed) {
