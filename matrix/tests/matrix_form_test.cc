@@ -90,7 +90,7 @@ TEST_F(MatrixFormTest, NewMatrixAsksForANameOnSave) {
 }
 
 TEST_F(MatrixFormTest, OpenAndSaveUnchangedKeepsTheFile) {
-  for (const char* file : {"tscii17_tamil.mtx", "tavel_tamil.mtx", "roman.mtx"}) {
+  for (const char* file : {"tscii17_tamil.mtx", "tavel_tamil.mtx", "roman.mtx", "Unicode_s.mtx"}) {
     SCOPED_TRACE(file);
     const std::string path = CopyOf(file);
     const std::string before = *ReadWholeFile(path);
@@ -100,8 +100,9 @@ TEST_F(MatrixFormTest, OpenAndSaveUnchangedKeepsTheFile) {
     EXPECT_TRUE(form_->MatrixSaveClick());
     EXPECT_EQ(*ReadWholeFile(path), before);
   }
-  // The lists were rebuilt from the grid.
-  EXPECT_FALSE(Find<QLineEdit>(form_.get(), "hardList")->text().isEmpty());
+  // The lists were rebuilt from the grid; the one-byte Unicode matrix shows Unicode Tamil.
+  EXPECT_TRUE(Find<QLineEdit>(form_.get(), "hardList")->text().startsWith(QString::fromUtf8("க , ச , ")));
+  EXPECT_EQ(Cell(10, 12), QString::fromUtf8("ம்"));
 }
 
 TEST_F(MatrixFormTest, ChangesAskBeforeTheyAreLost) {

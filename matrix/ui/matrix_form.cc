@@ -39,6 +39,7 @@ using ui::MessageIcon;
 constexpr char kTitle[] = "Quorel Matrix Editor";
 constexpr char kFilter[] = "Matrix files (*.mtx)";
 constexpr int kMaxShownProblems = 12;
+constexpr char kNoFont[] = "(none)";
 
 QString Shown(const std::string& bytes) { return ui::EightBitToQString(bytes); }
 
@@ -49,6 +50,23 @@ std::string Bytes(const QString& text) {
   std::string out;
   for (QChar c : text) {
     if (auto byte = ui::QStringToEightBit(QString(c))) out += *byte;
+  }
+  return out;
+}
+
+// Unicode Tamil in its one-byte form: bytes 80-FF stand for U+0B80-U+0BFF and are shown
+// as those letters; the mapping goes both ways, so every byte comes back.
+QString LowBytesShown(const std::string& bytes) {
+  QString out;
+  for (unsigned char b : bytes) out += QChar(static_cast<char16_t>(b >= 0x80 ? 0x0B00 | b : b));
+  return out;
+}
+
+std::string LowBytes(const QString& text) {
+  std::string out;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x0B80 && u <= 0x0BFF) || u < 0x80) out += static_cast<char>(u & 0xFF);
   }
   return out;
 }
@@ -96,6 +114,10 @@ QString SuiteFamilyFor(const std::string& encodingName) {
   else if (name.contains("quorel 6") || name.contains("quorel-6")) encoding = engine::kQuorel6;
   else if (name.contains("tavel") && !name.contains("roman")) encoding = engine::kTavel;
   return encoding < 0 ? QString() : QString::fromUtf8(ui::EightBitFamily(encoding));
+}
+
+bool IsLowBytesUnicode(const std::string& encodingName) {
+  return QString::fromLatin1(encodingName).contains("unicode", Qt::CaseInsensitive);
 }
 
 QTableWidget* MakeGrid(const char* name, int rows, int columns) {
@@ -177,6 +199,7 @@ QWidget* TMatrixForm::MakeEncodingPage() {
   form->addRow("Email Add&ress :", emailAddress_);
   form->addRow("Remar&ks :", remarks_);
   connect(MTXFileName_, &QLineEdit::editingFinished, this, &TMatrixForm::MTXFileNameExit);
+  connect(encName_, &QLineEdit::editingFinished, this, &TMatrixForm::EncodingNameExit);
   connect(fontButton_, &QPushButton::clicked, this, &TMatrixForm::fontButtonClick);
   for (QLineEdit* field : {MTXFileName_, encName_, notdefTag_, createdBy_, emailAddress_}) {
     connect(field, &QLineEdit::textEdited, this, &TMatrixForm::FormModified);
@@ -352,11 +375,28 @@ TMatrixForm* TMatrixForm::Sample(const std::filesystem::path& home, const char* 
   auto* form = new TMatrixForm(home, home.string());
   form->OpenFile(QString::fromStdString((home / file).string()));
   const auto& cells = form->state_.cells;
-  form->trySample_->setText(Shown(cells[7][0] + cells[10][2] + cells[15][kPureColumn]));
+  form->trySample_->setText(form->TamilShown(cells[7][0] + cells[10][2] + cells[15][kPureColumn]));
   form->TryClick();
   form->CheckClick();
   form->ShowPage(static_cast<Page>(page));
   return form;
+}
+
+QString TMatrixForm::TamilShown(const std::string& bytes) const {
+  return lowBytes_ ? LowBytesShown(bytes) : Shown(bytes);
+}
+
+std::string TMatrixForm::TamilBytes(const QString& text) const {
+  return lowBytes_ ? LowBytes(text) : Bytes(text);
+}
+
+void TMatrixForm::EncodingNameExit() {
+  Collect();
+  const bool lowBytes = IsLowBytesUnicode(state_.encodingName);
+  if (lowBytes == lowBytes_) return;
+  lowBytes_ = lowBytes;
+  ShowContent();
+  ApplyFont(fontButton_->text() == kNoFont ? QString() : fontButton_->text());
 }
 
 void TMatrixForm::ShowPage(Page page) { pages_->setCurrentIndex(page); }
@@ -374,14 +414,14 @@ void TMatrixForm::Collect() {
   state_.emailAddress = Bytes(emailAddress_->text());
   state_.remarks = Bytes(remarks_->toPlainText());
   state_.definingMeys = defMeys_->isChecked();
-  state_.separator = Bytes(separator_->text());
-  for (int l = 0; l < kListCount; ++l) state_.lists[l] = Bytes(lists_[l]->text());
-  for (int m = 0; m < kModifierCount; ++m) state_.modifiers[m] = Bytes(modifiers_[m]->text());
+  state_.separator = TamilBytes(separator_->text());
+  for (int l = 0; l < kListCount; ++l) state_.lists[l] = TamilBytes(lists_[l]->text());
+  for (int m = 0; m < kModifierCount; ++m) state_.modifiers[m] = TamilBytes(modifiers_[m]->text());
   for (int r = 0; r < kReplacePairs; ++r) {
-    for (int c = 0; c < 2; ++c) state_.replacement[r][c] = Bytes(ReplaceMatrix_->item(r, c)->text());
+    for (int c = 0; c < 2; ++c) state_.replacement[r][c] = TamilBytes(ReplaceMatrix_->item(r, c)->text());
   }
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) state_.cells[r][c] = Bytes(TamilMatrix_->item(r, c)->text());
+    for (int c = 0; c < kColumns; ++c) state_.cells[r][c] = TamilBytes(TamilMatrix_->item(r, c)->text());
   }
 }
 
@@ -394,8 +434,8 @@ void TMatrixForm::ShowContent() {
   emailAddress_->setText(Shown(state_.emailAddress));
   remarks_->setPlainText(Shown(state_.remarks));
   defMeys_->setChecked(state_.definingMeys);
-  separator_->setText(Shown(state_.separator));
-  for (int m = 0; m < kModifierCount; ++m) modifiers_[m]->setText(Shown(state_.modifiers[m]));
+  separator_->setText(TamilShown(state_.separator));
+  for (int m = 0; m < kModifierCount; ++m) modifiers_[m]->setText(TamilShown(state_.modifiers[m]));
   filling_ = false;
   ShowGrids();
   ShowLists();
@@ -405,16 +445,16 @@ void TMatrixForm::ShowContent() {
 void TMatrixForm::ShowGrids() {
   filling_ = true;
   for (int r = 0; r < kReplacePairs; ++r) {
-    for (int c = 0; c < 2; ++c) ReplaceMatrix_->item(r, c)->setText(Shown(state_.replacement[r][c]));
+    for (int c = 0; c < 2; ++c) ReplaceMatrix_->item(r, c)->setText(TamilShown(state_.replacement[r][c]));
   }
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) TamilMatrix_->item(r, c)->setText(Shown(state_.cells[r][c]));
+    for (int c = 0; c < kColumns; ++c) TamilMatrix_->item(r, c)->setText(TamilShown(state_.cells[r][c]));
   }
   filling_ = false;
 }
 
 void TMatrixForm::ShowLists() {
-  for (int l = 0; l < kListCount; ++l) lists_[l]->setText(Shown(state_.lists[l]));
+  for (int l = 0; l < kListCount; ++l) lists_[l]->setText(TamilShown(state_.lists[l]));
   listsEdited_ = false;
 }
 
@@ -454,6 +494,7 @@ bool TMatrixForm::AskToSave() {
 void TMatrixForm::MatrixNewClick() {
   if (!AskToSave()) return;
   state_ = NewMatrix(folder_);
+  lowBytes_ = false;
   ShowContent();
   ApplyFont(QString());
   trySample_->clear();
@@ -485,6 +526,7 @@ bool TMatrixForm::OpenFile(const QString& path) {
   }
   state_ = FromMatrix(mtx);
   state_.fileName = path.toStdString();
+  lowBytes_ = IsLowBytesUnicode(state_.encodingName);
   ShowContent();
   ApplyFont(Shown(state_.fontName));
   modified_ = false;
@@ -610,7 +652,9 @@ void TMatrixForm::ApplyFont(const QString& family) {
     const QString suite = SuiteFamilyFor(state_.encodingName);
     const QString shownIn = !suite.isEmpty() && QFontDatabase::hasFamily(suite) ? suite : QString();
     if (!shownIn.isEmpty()) font.setFamily(shownIn);
-    const QString fallback = shownIn.isEmpty() ? QString("the desktop's font") : "\"" + shownIn + "\"";
+    const QString fallback = !shownIn.isEmpty() ? "\"" + shownIn + "\""
+                             : lowBytes_        ? QString("the desktop's Tamil font")
+                                                : QString("the desktop's font");
     if (!family.isEmpty()) {
       message = QString("The font \"%1\" is not installed; the Tamil text is shown in %2.").arg(family, fallback);
     } else if (state_.encodingName != "New_Encoding") {
@@ -619,7 +663,7 @@ void TMatrixForm::ApplyFont(const QString& family) {
   }
   tamilFont_ = font;
   state_.fontName = Bytes(family);
-  fontButton_->setText(family.isEmpty() ? QString("(none)") : family);
+  fontButton_->setText(family.isEmpty() ? QString(kNoFont) : family);
   for (QWidget* w : std::initializer_list<QWidget*>{separator_, trySample_, tryBack_}) w->setFont(font);
   for (QLineEdit* w : lists_) w->setFont(font);
   for (QLineEdit* w : modifiers_) w->setFont(font);
@@ -641,7 +685,7 @@ void TMatrixForm::ExpandModifiers() {
   bool overwrite = false;
   if (std::optional<CellPosition> conflict = FirstExpansionConflict(state_)) {
     const MessageAnswer answer = ui::ShowMessage(
-        {Shown(state_.cell(*conflict)).toStdString(),
+        {TamilShown(state_.cell(*conflict)).toStdString(),
          "There are enteries in cells we are trying to fill. Do you want to overwite existing entries ?",
          MessageIcon::kQuestion, MessageButtons::kYesNoCancel},
         this);
@@ -682,9 +726,9 @@ void TMatrixForm::TryClick() {
     return;
   }
   MatrixFormState copy = content();
-  const TryResult tried = TryLine(ToMatrix(copy), *unicode, Bytes(trySample_->text()));
+  const TryResult tried = TryLine(ToMatrix(copy), *unicode, TamilBytes(trySample_->text()));
   tryUnicode_->setText(QString::fromStdString(tried.unicodeUtf8));
-  tryBack_->setText(Shown(tried.back));
+  tryBack_->setText(TamilShown(tried.back));
   tryVerdict_->setText(tried.same ? "the same text" : "differs from the sample");
 }
 

@@ -76,6 +76,11 @@ class TMatrixForm : public QMainWindow {
   QWidget* MakeModifiersPage();
   QWidget* MakeMatrixPage();
   void MakeMenus();
+  // Text of the Tamil fields and cells: bytes in the matrix's 8-bit font, or the one-byte
+  // form of Unicode shown as Unicode Tamil.
+  QString TamilShown(const std::string& bytes) const;
+  std::string TamilBytes(const QString& text) const;
+  void EncodingNameExit();
   void Collect();
   void ShowContent();
   void ShowGrids();
@@ -92,6 +97,7 @@ class TMatrixForm : public QMainWindow {
   bool modified_ = false;
   bool filling_ = false;
   bool listsEdited_ = false;
+  bool lowBytes_ = false;  // the matrix describes Unicode Tamil in its one-byte form
   std::optional<MTX> unicode_;
   QFont tamilFont_;
 

@@ -37,6 +37,8 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 2); }},
       {"matrixpad-tscii-matrix", "Matrix editor: a TSCII matrix, page Matrix with the trial line",
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 3); }},
+      {"matrixpad-unicode-matrix", "Matrix editor: the one-byte Unicode matrix, shown as Unicode Tamil",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "Unicode_s.mtx", 3); }},
   };
   return entries;
 }
