@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/charset.h"
 #include "matrix/mtx.h"
 #include "ui/engine_binding.h"
