@@ -1,6 +1,7 @@
 #include <QMessageBox>
 
 #include "engine/charset.h"
+#include "matrix/ui/matrix_form.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -22,6 +23,22 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram&) -> QWidget* {
          return MakeMessageBox(NotInstalledQuestion("Quorel Tavel Plugins not installed", "quoreleditor"), nullptr);
        }},
+      {"matrixpad-tavel-encoding", "Matrix editor: a Tavel matrix, page Encoding Parameters",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 0); }},
+      {"matrixpad-tavel-vowels", "Matrix editor: a Tavel matrix, page Vowels and Consos",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 1); }},
+      {"matrixpad-tavel-modifiers", "Matrix editor: a Tavel matrix, page Modifiers",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 2); }},
+      {"matrixpad-tavel-matrix", "Matrix editor: a Tavel matrix, page Matrix with the trial line",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 3); }},
+      {"matrixpad-tscii-vowels", "Matrix editor: a TSCII matrix, page Vowels and Consos",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 1); }},
+      {"matrixpad-tscii-modifiers", "Matrix editor: a TSCII matrix, page Modifiers",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 2); }},
+      {"matrixpad-tscii-matrix", "Matrix editor: a TSCII matrix, page Matrix with the trial line",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 3); }},
+      {"matrixpad-unicode-matrix", "Matrix editor: the one-byte Unicode matrix, shown as Unicode Tamil",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "Unicode_s.mtx", 3); }},
   };
   return entries;
 }
