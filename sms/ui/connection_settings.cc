@@ -88,7 +88,7 @@ TConnectionSettings::TConnectionSettings(std::filesystem::path dataFolder, QWidg
   layout->addWidget(intro);
   layout->addWidget(table_);
   layout->addWidget(buttons);
-  resize(720, 400);
+  resize(720, 340);
 }
 
 GammuSettings TConnectionSettings::Settings() const {

@@ -89,7 +89,8 @@ bool PhonePreview::Black(int x, int y) const {
 }
 
 QSize PhonePreview::sizeHint() const { return {kPhoneWidth * 2, kPhoneHeight * 2}; }
-QSize PhonePreview::minimumSizeHint() const { return {kPhoneWidth, kPhoneHeight}; }
+// Below twice its size the Tamil on the phone's screen is too small to read.
+QSize PhonePreview::minimumSizeHint() const { return {kPhoneWidth * 2, kPhoneHeight * 2}; }
 
 void PhonePreview::paintEvent(QPaintEvent*) {
   // Whole-pixel scaling keeps each cell a sharp square at any window size.

@@ -40,7 +40,7 @@ SendProgress::SendProgress(const std::vector<std::string>& recipients, QWidget* 
   layout->addWidget(bar_);
   layout->addWidget(status_);
   layout->addWidget(button_, 0, Qt::AlignRight);
-  resize(440, 280);
+  resize(440, 240);
 }
 
 void SendProgress::Follow(PhoneJob& job) {

@@ -71,7 +71,7 @@ TForm_MessageList::TForm_MessageList(QWidget* parent) : QDialog(parent) {
   tamil_ = new QTextEdit(this);
   tamil_->setObjectName("memTamilMessage");
   tamil_->setReadOnly(true);
-  tamil_->setFont(ui::FontForEncoding(kTavel, 13));
+  tamil_->setFont(ui::FontForEncoding(kTavel, 11));
   text_ = new QPlainTextEdit(this);
   text_->setObjectName("memTextMessage");
   text_->setReadOnly(true);
@@ -100,8 +100,8 @@ TForm_MessageList::TForm_MessageList(QWidget* parent) : QDialog(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(tools);
-  layout->addWidget(list_, 3);
-  layout->addLayout(columns, 2);
+  layout->addWidget(list_, 1);
+  layout->addLayout(columns, 1);
   layout->addWidget(bar);
   resize(760, 480);
 }

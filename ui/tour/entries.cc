@@ -1,6 +1,7 @@
 #include <QMessageBox>
 
 #include "engine/charset.h"
+#include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -22,6 +23,13 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram&) -> QWidget* {
          return MakeMessageBox(NotInstalledQuestion("Quorel Tavel Plugins not installed", "quoreleditor"), nullptr);
        }},
+      {"sms-console", "smsdesk: three Tamil lines on the phone preview, key pad, English part, recipients", sms::SampleConsole},
+      {"sms-console-picture", "smsdesk started with -p: the picture on the phone, the Tamil lines disabled", sms::SamplePictureConsole},
+      {"sms-phone-book", "smsdesk: the phone book with numbers in the phone and on the computer", sms::SamplePhoneBook},
+      {"sms-add-phone-number", "smsdesk: adding a phone book entry", sms::SampleAddPhoneNumber},
+      {"sms-message-list", "smsdesk: a message folder with its Tamil lines, text and recipients", sms::SampleMessageList},
+      {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
+      {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
   };
   return entries;
 }
