@@ -634,7 +634,6 @@ void TQuorelSMS::sbCheckConnectionClick() {
     if (auto saved = program_.settings().Save(); !saved) ui::ShowError(kSmsTitle, saved.error().message, this);
   };
   auto connection = std::make_shared<Connection>(connection_);
-  auto store = hooks.storeConnection;
   RunPhoneJob(std::make_unique<PhoneJob>(MakeLink(), this, std::move(hooks),
                                          [connection](PhoneLink& link, SendHost& host) {
                                            if (DetectPhone(link, *connection, host)) host.StoreConnection(*connection);

@@ -14,7 +14,10 @@
 
 #include <fstream>
 
+#include "platform/bus/bus.h"
+#include "platform/testing/testing.h"
 #include "sms/picture/picture_message.h"
+#include "tavel/files.h"
 #include "sms/ui/phone_preview.h"
 #include "sms/ui/sms_form.h"
 #include "ui/core/tamil_text.h"
@@ -132,7 +135,7 @@ TEST_F(SmsFormTest, KeyPadComposesIntoTheFocusedLineOnly) {
 
   Focus(form->tamilLine(1));
   // க, then ா joins it, then ம and the pulli (the picture button): "காம்"
-  for (char key : {'h', 'q', 'k', 'f'}) Key(*form, key)->click();
+  for (char key : {'h', 'q', 'k', 'f'}) QTest::mouseClick(Key(*form, key), Qt::LeftButton);
   const std::string typed = ui::EncodedText(form->tamilLine(1), kConsoleEncoding);
   EXPECT_EQ(typed, Tavel("காம்"));
   EXPECT_TRUE(form->tamilLine(0)->text().isEmpty());
@@ -141,7 +144,7 @@ TEST_F(SmsFormTest, KeyPadComposesIntoTheFocusedLineOnly) {
 
   // A digit passes through unchanged; then the English text takes the focus and the pad
   // stops typing anywhere.
-  Key(*form, '7')->click();
+  QTest::mouseClick(Key(*form, '7'), Qt::LeftButton);
   EXPECT_EQ(ui::EncodedText(form->tamilLine(1), kConsoleEncoding), typed + "7");
   Focus(Find<QPlainTextEdit>(form.get(), "memEnglish"));
   Key(*form, 'h')->click();
@@ -253,6 +256,43 @@ TEST_F(SmsFormTest, SendIsEnabledWhileAnyPartIsIncluded) {
   EXPECT_FALSE(send->isEnabled());
   form->sbNewClick();
   EXPECT_TRUE(send->isEnabled());
+}
+
+TEST_F(SmsFormTest, RomanisingGoesThroughTheRunningControlPanel) {
+  auto bus = tavel::testing::PrivateSessionBus::Start();
+  ASSERT_TRUE(bus) << bus.error().message;
+  tavel::testing::TempDir temp;
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  auto form = Open();
+  auto* english = Find<QPlainTextEdit>(form.get(), "memEnglish");
+  english->setPlainText("kept");
+
+  form->sbTamil2RomanClick();
+  EXPECT_EQ(form->statusText(), "No Tamil text to Romanise!");
+
+  ui::SetEncodedText(form->tamilLine(0), "A", kConsoleEncoding);
+  ui::SetEncodedText(form->tamilLine(2), "B", kConsoleEncoding);
+  answers.Answer(ui::MessageAnswer::kOk);
+  form->sbTamil2RomanClick();
+  ASSERT_EQ(answers.asked.size(), 1u);
+  EXPECT_EQ(answers.asked[0].text, "Quorel Tavel not running. Cannot Romanise text.");
+  EXPECT_EQ(english->toPlainText(), "kept");
+
+  // A stand-in control panel: converts the work file in place before it answers.
+  const auto file = temp.path() / "mailer_s";
+  std::string request;
+  auto panel = platform::WindowClass::Register("TTavelSetup", [&](uint32_t message, uint64_t wparam, int64_t lparam) {
+    if (message == platform::kCommandMessage && wparam == 49012) {
+      request = *ReadWholeFile(file);
+      std::ofstream(file) << "vanakkam " << lparam << "\r\n";
+    }
+    return int64_t{0};
+  });
+  ASSERT_TRUE(panel) << panel.error().message;
+  form->sbTamil2RomanClick();
+  EXPECT_EQ(request, "A B ");
+  EXPECT_EQ(english->toPlainText(), "vanakkam 49201");
+  unsetenv("TMPDIR");
 }
 
 }  // namespace
