@@ -100,6 +100,12 @@ std::string Bytes(const QLineEdit* line) { return ui::EncodedText(line, kConsole
 
 }  // namespace
 
+QDialog* MakeAboutBox(QWidget* parent) {
+  return new ui::AboutBox({QStringLiteral(" About ") + kSmsTitle, kSmsTitle,
+                           *ui::Utf8ToTamil("தமிழ் குறுஞ்செய்தி", kConsoleEncoding), false},
+                          parent);
+}
+
 TQuorelSMS::TQuorelSMS(ui::WindowProgram& program, ui::EngineLink& engine, const QStringList& arguments,
                        QWidget* parent)
     : QMainWindow(parent), program_(program), engine_(engine), logic_(engine) {
@@ -377,10 +383,8 @@ void TQuorelSMS::BuildMenus() {
     ui::CurrentDesktop().open((program_.tavelHome() / kHelpPage).string());
   }, "mnuHelp"));
   help->addAction(action(tr("&About Tamil SMS"), [this] {
-    ui::AboutBox box({QStringLiteral(" About ") + kSmsTitle, kSmsTitle,
-                      *ui::Utf8ToTamil("தமிழ் குறுஞ்செய்தி", kConsoleEncoding), false},
-                     this);
-    box.exec();
+    std::unique_ptr<QDialog> box(MakeAboutBox(this));
+    box->exec();
   }, "mnuAbout"));
 
   auto* tools = addToolBar(tr("Message"));

@@ -19,6 +19,7 @@
 #include "ui/core/engine_link.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -39,6 +40,9 @@ class PhonePreview;
 inline constexpr char kSmsTitle[] = "Quorel Tamil SMS Console";
 // The Tamil word on the Send button, in Tavel bytes.
 inline constexpr char kSendWord[] = "\x81\xF1\xBF\xBD";
+
+// The console's about box.
+QDialog* MakeAboutBox(QWidget* parent);
 
 // Makes the phone link a phone operation talks through (a new one per operation).
 using PhoneLinkFactory = std::function<std::unique_ptr<PhoneLink>()>;

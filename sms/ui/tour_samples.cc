@@ -111,4 +111,6 @@ QWidget* SampleSendProgress(ui::WindowProgram&) {
   return new SendProgress({"04412345678, Amma", "+919840012345", "04422223333, Selvi"});
 }
 
+QWidget* SampleAboutBox(ui::WindowProgram&) { return MakeAboutBox(nullptr); }
+
 }  // namespace tavel::sms

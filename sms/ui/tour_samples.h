@@ -16,5 +16,6 @@ QWidget* SampleAddPhoneNumber(ui::WindowProgram& program);
 QWidget* SampleMessageList(ui::WindowProgram& program);
 QWidget* SampleConnectionSettings(ui::WindowProgram& program);
 QWidget* SampleSendProgress(ui::WindowProgram& program);
+QWidget* SampleAboutBox(ui::WindowProgram& program);
 
 }  // namespace tavel::sms

@@ -30,6 +30,7 @@ std::span<const TourEntry> TourEntries() {
       {"sms-message-list", "smsdesk: a message folder with its Tamil lines, text and recipients", sms::SampleMessageList},
       {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
       {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
+      {"sms-about-box", "smsdesk: its about box", sms::SampleAboutBox},
   };
   return entries;
 }
