@@ -249,6 +249,7 @@ void TForm_Phonebook::done(int result) {
   if (job_ != nullptr) {
     // Reading the phone: stop after the location being read, then close.
     job_->Cancel();
+    connect(job_, &PhoneJob::finished, this, [this, result] { done(result); }, Qt::QueuedConnection);
     return;
   }
   if (!closing_ && book_.NeedsSaving()) {
