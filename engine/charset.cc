@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "tavel/one_byte_tamil.h"
+#include "tavel/text.h"
+
 namespace tavel::engine {
 namespace {
 
@@ -27,14 +30,6 @@ constexpr std::array<std::string_view, kLayoutCount> kLayoutNames = {
     "Tavel",          "Tamil99",        "Tamil97",     "Mylai98",
     "New Typewriter", "Old Typewriter", "Tavel Indic", "Quorel-6",
 };
-
-constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 // One table cell: up to 11 bytes and a terminating zero, as the tables have always held.
 struct CellBytes {
@@ -416,10 +411,10 @@ std::string_view Spell(char consonant, char vowel, int encoding) {
 
 namespace {
 
-char16_t BlockBase(int encoding, int layout) {
+char16_t BlockBase(int encoding) {
   switch (encoding) {
     case kUnicodeTamil:
-      return layout == kLayoutTavelIndic ? 0x0B80 : 0x0B00;
+      return 0x0B80;  // the Indic layout's offsets; Tamil layouts spell the one-byte form
     case kUnicodeDevanagari:
       return 0x0900;
     case kUnicodeTelugu:
@@ -440,14 +435,14 @@ char16_t BlockBase(int encoding, int layout) {
 }  // namespace
 
 std::size_t ToUnits(std::string_view bytes, int encoding, int layout, std::span<char16_t> out) {
-  const char16_t base = BlockBase(encoding, layout);
-  // The Tamil tables hold code points 0x0B82.. as their low bytes; anything below 0x80 is
-  // ASCII from a symbol key and must not land on unassigned code points of the block.
-  const bool asciiStays = encoding == kUnicodeTamil && layout != kLayoutTavelIndic;
+  const char16_t base = BlockBase(encoding);
+  // Below 0x80 the one-byte form is ASCII from a symbol key, which must not land on
+  // unassigned code points of the block.
+  const bool oneByteTamil = encoding == kUnicodeTamil && layout != kLayoutTavelIndic;
   const std::size_t n = std::min(bytes.size(), out.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    out[i] = (asciiStays && b < 0x80) ? char16_t{b} : static_cast<char16_t>(base + b);
+    out[i] = oneByteTamil ? UnicodeFromOneByteTamil(b) : static_cast<char16_t>(base + b);
   }
   return n;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "matrix/prefix_index.h"
+#include "tavel/one_byte_tamil.h"
 
 namespace tavel {
 
@@ -13,14 +14,14 @@ namespace {
 
 // A pass ready to be simulated: its keys that can match, in a prefix index.
 struct Pass {
-  explicit Pass(const RewritePass& rewrite) : spec(rewrite) {
-    for (size_t id = 0; id < spec.rules.size(); ++id) {
-      if (spec.rules[id].key.size() <= spec.window)
-        keys.Add(spec.rules[id].key, static_cast<int>(id));
+  explicit Pass(const RewritePass& pass) : rewrite(pass) {
+    for (size_t id = 0; id < rewrite.rules.size(); ++id) {
+      if (rewrite.rules[id].key.size() <= rewrite.window)
+        keys.Add(rewrite.rules[id].key, static_cast<int>(id));
     }
     keys.Finish();
   }
-  const RewritePass& spec;
+  const RewritePass& rewrite;
   PrefixIndex keys;
 };
 
@@ -38,7 +39,7 @@ void Advance(const Pass& pass, PassState& state, std::string_view input, bool en
              std::string& out) {
   std::string& p = state.pending;
   p.append(input);
-  const size_t window = pass.spec.window;
+  const size_t window = pass.rewrite.window;
   size_t j = 0;
   while (j < p.size()) {
     const char c = p[j];
@@ -48,7 +49,7 @@ void Advance(const Pass& pass, PassState& state, std::string_view input, bool en
       state.tag = c != '>';
       continue;
     }
-    if (pass.spec.keepTags && c == '<') {
+    if (pass.rewrite.keepTags && c == '<') {
       out += c;
       ++j;
       state.tag = true;
@@ -58,7 +59,7 @@ void Advance(const Pass& pass, PassState& state, std::string_view input, bool en
     if (!end && pass.keys.Continues(rest)) break;
     const PrefixIndex::Match m = pass.keys.Longest(rest, window);
     if (m.length > 0) {
-      out += pass.spec.rules[static_cast<size_t>(m.id)].text;
+      out += pass.rewrite.rules[static_cast<size_t>(m.id)].text;
       j += static_cast<size_t>(m.length);
     } else {
       out += c;
@@ -91,11 +92,11 @@ std::string StateKey(const std::vector<PassState>& states) {
 
 }  // namespace
 
-std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> specs,
+std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> rewrites,
                                                 size_t maxStates, size_t maxEntries) {
   std::vector<Pass> passes;
-  passes.reserve(specs.size());
-  for (const RewritePass& spec : specs) passes.emplace_back(spec);
+  passes.reserve(rewrites.size());
+  for (const RewritePass& rewrite : rewrites) passes.emplace_back(rewrite);
 
   // Every state reachable from the start of a line, with what each byte does there.
   std::vector<std::vector<PassState>> states;
@@ -125,8 +126,8 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   plain.fill(true);
   plain['<'] = plain['>'] = false;
   for (const Pass& pass : passes) {
-    for (const RewritePass::Rule& rule : pass.spec.rules) {
-      if (rule.key.size() > pass.spec.window) continue;
+    for (const RewritePass::Rule& rule : pass.rewrite.rules) {
+      if (rule.key.size() > pass.rewrite.window) continue;
       for (const char c : rule.key) plain[static_cast<unsigned char>(c)] = false;
     }
   }
@@ -194,7 +195,7 @@ std::optional<LineMachine> LineMachine::Compile(std::span<const RewritePass> spe
   bytes.append(kBlock, '\0');
   for (const char c : bytes) {
     m.pool_[1][0] += c;
-    m.pool_[1][0] += static_cast<unsigned char>(c) >= 0x80 ? '\x0B' : '\0';
+    m.pool_[1][0] += OneByteTamilHighByte(static_cast<unsigned char>(c));
   }
   for (int form = 0; form < 2; ++form) {
     m.pool_[form][1] = m.pool_[form][0];
@@ -281,7 +282,7 @@ char* LineMachine::RunAs(std::string_view line, bool commaFix, char* o) const {
       out += s.copy;
     } else {
       out[0] = c;
-      out[1] = b >= 0x80 ? '\x0B' : '\0';
+      out[1] = OneByteTamilHighByte(b);
       out += s.copy * 2;
     }
   };

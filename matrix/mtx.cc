@@ -14,10 +14,6 @@ constexpr std::string_view kReplacementMarker = "# --- Replacement Matrix";
 constexpr std::string_view kTamilMarker = "# --- Tamil Matrix";
 constexpr std::string_view kEndMarker = "# --- End of File";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // Lines of a file: LF ends a line (the CRs before it are dropped by the parser).
 class LineReader {
  public:
@@ -126,10 +122,10 @@ class Parser {
   // A table ends at its marker; an indented one counts too, since the cell it would give
   // could never be written back in front of the marker.
   bool IsMarker(std::string_view marker) {
-    if (StartsWith(line_, marker)) return true;
+    if (line_.starts_with(marker)) return true;
     const size_t text = line_.find_first_not_of(' ');
     if (text == std::string::npos || text == 0 ||
-        !StartsWith(std::string_view(line_).substr(text), marker)) {
+        !std::string_view(line_).substr(text).starts_with(marker)) {
       return false;
     }
     Problem(lines_.number(), "indented '" + std::string(marker) + "' taken as the marker");
@@ -204,16 +200,16 @@ class Parser {
 
   bool Remarks() {
     if (!Expect("'# --- Remarks'")) return false;
-    if (StartsWith(line_, kReplacementMarker)) {
+    if (line_.starts_with(kReplacementMarker)) {
       Problem(lines_.number(), "'# --- Remarks' is missing");
       return true;
     }
-    if (!StartsWith(line_, kRemarksMarker)) {
+    if (!line_.starts_with(kRemarksMarker)) {
       Problem(lines_.number(), "'# --- Remarks' expected; the line is skipped");
     }
     while (true) {
       if (!Expect("'# --- Replacement Matrix'")) return false;
-      if (StartsWith(line_, kReplacementMarker)) return true;
+      if (line_.starts_with(kReplacementMarker)) return true;
       m_.remarks += line_;
       if (broken_) m_.remarks += '\n';
     }
@@ -329,7 +325,7 @@ Result<std::string> MTX::Serialize() const {
   if (remarks.find("\r\n") != std::string::npos || (!remarks.empty() && remarks.back() == '\r')) {
     return refuse("the remarks", "hold a carriage return at the end of a line");
   }
-  if (StartsWith(remarks, kReplacementMarker) ||
+  if (remarks.starts_with(kReplacementMarker) ||
       remarks.find("\n" + std::string(kReplacementMarker)) != std::string::npos) {
     return refuse("the remarks", "hold a line that starts like the replacement table marker");
   }
@@ -339,13 +335,13 @@ Result<std::string> MTX::Serialize() const {
     }
   }
   for (int row = 0; row < replaceRows && replaceCols > 0; ++row) {
-    if (StartsWith(replacement[static_cast<size_t>(row)][0], kTamilMarker)) {
+    if (replacement[static_cast<size_t>(row)][0].starts_with(kTamilMarker)) {
       return refuse("the replacement cell at row " + std::to_string(row) + ", column 0",
                     "reads like the letter matrix marker");
     }
   }
   for (int row = 0; row < kMatrixRows; ++row) {
-    if (StartsWith(CellText(row, 0), kEndMarker)) {
+    if (CellText(row, 0).starts_with(kEndMarker)) {
       return refuse("the letter cell at row " + std::to_string(row) + ", column 0",
                     "reads like the end marker");
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -12,7 +13,36 @@ namespace tavel::rtf {
 
 inline constexpr int kGlyphClassCount = 23;
 
-// One encoding's 23 classes G0..G22; each is a byte list, a one-byte class is a marker.
+// The roles of a record's 23 classes G0..G22, in their order; the classes named "Sign" or
+// "Mark" and the two single vowels are markers.
+enum GlyphClass : size_t {
+  kConsonants,      // the 23 consonants with their inherent a
+  kDeadConsonants,  // the same with pulli, as single glyphs
+  kVowelO,
+  kVowelAu,  // as one glyph
+  kAuLengthMark,
+  kUSign,       // where the encoding writes consonant + u sign
+  kUBases,      // consonants whose u form is a ligature
+  kULigatures,  // parallel to kUBases
+  kUuSign,
+  kUuBases,
+  kUuLigatures,
+  kLengthMark,  // lengthens a u-form into its uu-form
+  kUForms,
+  kUuForms,    // parallel to kUForms
+  kPulliSign,  // where the encoding writes consonant + pulli
+  kISign,
+  kILigatures,  // consonant + i, parallel to kConsonants
+  kIiSign,
+  kIiLigatures,  // consonant + ii, parallel to kConsonants
+  kUnusedClass19,
+  kUnusedClass20,
+  kOtherLetters,  // vowels, further ligatures and stand-alone vowel signs
+  kPunctuation,   // what the encodings place differently
+};
+static_assert(kPunctuation + 1 == kGlyphClassCount);
+
+// One encoding's 23 classes; each is a byte list, a one-byte class is a marker.
 struct GlyphRecord {
   std::string_view tag;
   std::array<std::string_view, kGlyphClassCount> g;

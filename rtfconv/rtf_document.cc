@@ -5,6 +5,7 @@
 
 #include "rtfconv/glyph_records.h"
 #include "rtfconv/run_converter.h"
+#include "tavel/text.h"
 
 namespace tavel::rtf {
 namespace {
@@ -45,12 +46,6 @@ bool IsWordArtShapeType(int type) {
   return (type >= 24 && type <= 31) || (type >= 136 && type <= 175);
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Text of an RTF fragment as bytes: escapes resolved, "\u" escapes dropped in favour of the
 // replacement character after them, other syntax left out.
 void AppendDecodedText(const Token& token, std::string& out) {
@@ -82,20 +77,20 @@ struct FontState {
 struct Frame {
   Mode mode = Mode::kNormal;
   FontState font;
-  bool at_start = true;  // no token seen in this group yet
+  bool atStart = true;  // no token seen in this group yet
   bool starred = false;
-  bool deferred_open = false;  // "{" not yet written (possible shape property)
+  bool deferredOpen = false;   // "{" not yet written (possible shape property)
   bool wordart = false;        // owns the innermost WordArt state
 };
 
 struct WordArtState {
-  int shape_type = -1;
-  std::string text_property;  // raw "{\sp{\sn gtextUNICODE}...}" held back
-  std::string font_property;
+  int shapeType = -1;
+  std::string textProperty;  // raw "{\sp{\sn gtextUNICODE}...}" held back
+  std::string fontProperty;
   std::string text;  // decoded values
   std::string font;
-  bool has_text = false;
-  bool has_font = false;
+  bool hasText = false;
+  bool hasFont = false;
 };
 
 // One font table entry while it is read: its pieces are kept so that the entry can be
@@ -155,41 +150,41 @@ class DocumentPass {
   const ConversionOptions* options_;
 
   Phase phase_ = Phase::kHeader;
-  bool stop_after_font_table_ = false;
+  bool stopAfterFontTable_ = false;
   std::vector<Frame> frames_{Frame{}};
   int64_t braces_ = 0;
   std::string out_;
   FontTableInfo table_;
-  bool deff_seen_ = false;
+  bool deffSeen_ = false;
   ConversionReport report_;
 
   // Font table.
-  size_t table_depth_ = 0;  // frames_.size() of the font table group
-  bool in_entry_ = false;
-  size_t entry_depth_ = 0;
-  int entry_fid_ = 0;
-  std::string entry_name_;
-  std::vector<EntryPiece> entry_pieces_;
-  std::string nested_raw_;
-  bool nested_is_panose_ = false;
-  bool nested_at_start_ = false;
-  bool after_panose_ = false;
+  size_t tableDepth_ = 0;  // frames_.size() of the font table group
+  bool inEntry_ = false;
+  size_t entryDepth_ = 0;
+  int entryFid_ = 0;
+  std::string entryName_;
+  std::vector<EntryPiece> entryPieces_;
+  std::string nestedRaw_;
+  bool nestedIsPanose_ = false;
+  bool nestedAtStart_ = false;
+  bool afterPanose_ = false;
 
   // Body.
-  const GlyphRecord* target_record_ = nullptr;
+  const GlyphRecord* targetRecord_ = nullptr;
   RunConverter converter_{nullptr, nullptr};
   std::string run_;
-  std::string run_line_ends_;
+  std::string runLineEnds_;
   struct CachedFont {
     int fid;
     FontState state;
   };
-  std::vector<CachedFont> font_cache_;
+  std::vector<CachedFont> fontCache_;
   std::vector<WordArtState> wordart_;
   bool capturing_ = false;
-  int capture_depth_ = 0;
+  int captureDepth_ = 0;
   std::string capture_;
-  uint64_t last_progress_ = 0;
+  uint64_t lastProgress_ = 0;
 };
 
 void DocumentPass::Note(std::string message) {
@@ -203,12 +198,12 @@ Status DocumentPass::Prepare() {
   if (options_ == nullptr) return Ok();
   auto target = FindEncodingRecord(options_->target_tag);
   if (!target) return target.error();
-  target_record_ = *target;
+  targetRecord_ = *target;
   return Ok();
 }
 
 FontState DocumentPass::ResolveFont(int fid) {
-  for (const CachedFont& cached : font_cache_) {
+  for (const CachedFont& cached : fontCache_) {
     if (cached.fid == fid) return cached.state;
   }
   FontState state{fid, nullptr};
@@ -221,7 +216,7 @@ FontState DocumentPass::ResolveFont(int fid) {
       Note(record.error().message);
     }
   }
-  font_cache_.push_back({fid, state});
+  fontCache_.push_back({fid, state});
   return state;
 }
 
@@ -231,8 +226,8 @@ void DocumentPass::FlushRun() {
   if (!run_.empty()) {
     if (sink_ != nullptr) {
       const FontState& font = top().font;
-      if (font.source != nullptr && target_record_ != nullptr) {
-        converter_.Reset(font.source, target_record_);
+      if (font.source != nullptr && targetRecord_ != nullptr) {
+        converter_.Reset(font.source, targetRecord_);
         converter_.AppendAsRtf(run_, out_);
       } else {
         AppendRtfText(run_, out_);
@@ -240,9 +235,9 @@ void DocumentPass::FlushRun() {
     }
     run_.clear();
   }
-  if (!run_line_ends_.empty()) {
-    Write(run_line_ends_);
-    run_line_ends_.clear();
+  if (!runLineEnds_.empty()) {
+    Write(runLineEnds_);
+    runLineEnds_.clear();
   }
 }
 
@@ -256,9 +251,9 @@ Status DocumentPass::FlushOutput() {
 void DocumentPass::OpenGroup() {
   ++braces_;
   Frame frame = top();
-  frame.at_start = true;
+  frame.atStart = true;
   frame.starred = false;
-  frame.deferred_open = false;
+  frame.deferredOpen = false;
   frame.wordart = false;
   frames_.push_back(frame);
 }
@@ -267,7 +262,7 @@ void DocumentPass::CloseGroup(std::string_view raw) {
   --braces_;
   if (frames_.size() > 1) {
     Frame& frame = top();
-    if (frame.deferred_open) Write("{");
+    if (frame.deferredOpen) Write("{");
     if (frame.wordart && !wordart_.empty()) {
       FinishWordArt(wordart_.back());
       wordart_.pop_back();
@@ -279,24 +274,24 @@ void DocumentPass::CloseGroup(std::string_view raw) {
 
 bool DocumentPass::StartGroup(const Token& token) {
   Frame& frame = top();
-  if (frame.deferred_open) {
+  if (frame.deferredOpen) {
     if (token.kind == TokenKind::kControlWord && token.word == "sp") {
       // A shape property: held back until its value is known.
       frames_.pop_back();
       capturing_ = true;
-      capture_depth_ = 1;
+      captureDepth_ = 1;
       capture_.assign("{");
       capture_.append(token.raw);
       return true;
     }
-    frame.deferred_open = false;
+    frame.deferredOpen = false;
     Write("{");
   }
   if (token.kind == TokenKind::kControlSymbol && token.byte == '*') {
     frame.starred = true;
     return false;
   }
-  frame.at_start = false;
+  frame.atStart = false;
   const Mode inherited = frame.mode;
   if (inherited == Mode::kRaw) return false;
   if (token.kind != TokenKind::kControlWord) {
@@ -335,7 +330,7 @@ Status DocumentPass::Handle(const Token& token) {
 
 void DocumentPass::HandleHeader(const Token& token) {
   if (token.kind == TokenKind::kGroupOpen) {
-    top().at_start = false;
+    top().atStart = false;
     OpenGroup();
     Write(token.raw);
     return;
@@ -347,39 +342,39 @@ void DocumentPass::HandleHeader(const Token& token) {
   Write(token.raw);
   if (token.kind == TokenKind::kBinary) return;
   if (token.kind == TokenKind::kControlWord && token.word == "deff" && token.has_param &&
-      !deff_seen_) {
-    deff_seen_ = true;
+      !deffSeen_) {
+    deffSeen_ = true;
     table_.default_font = token.param;
   }
   Frame& frame = top();
-  if (frame.at_start && frames_.size() > 1) {
+  if (frame.atStart && frames_.size() > 1) {
     if (token.kind == TokenKind::kControlWord && token.word == "fonttbl") {
       table_.found = true;
       phase_ = Phase::kFontTable;
-      table_depth_ = frames_.size();
+      tableDepth_ = frames_.size();
       frame.mode = Mode::kCopy;
     }
-    frame.at_start = false;
+    frame.atStart = false;
   }
 }
 
 void DocumentPass::StartEntry(int fid) {
-  in_entry_ = true;
-  entry_depth_ = frames_.size();
-  entry_fid_ = fid;
-  entry_name_.clear();
-  entry_pieces_.clear();
-  after_panose_ = false;
+  inEntry_ = true;
+  entryDepth_ = frames_.size();
+  entryFid_ = fid;
+  entryName_.clear();
+  entryPieces_.clear();
+  afterPanose_ = false;
 }
 
 void DocumentPass::FinishEntry(bool with_semicolon) {
-  in_entry_ = false;
-  const std::string name(Trim(entry_name_));
-  table_.fonts.push_back({entry_fid_, name});
+  inEntry_ = false;
+  const std::string name(TrimBlanks(entryName_));
+  table_.fonts.push_back({entryFid_, name});
   const FontRow* row = grid_ != nullptr ? grid_->FindByName(name) : nullptr;
   const bool substitute = row != nullptr && row->Converts() && !row->subst_font.empty();
   bool name_written = false;
-  for (const EntryPiece& piece : entry_pieces_) {
+  for (const EntryPiece& piece : entryPieces_) {
     if (!substitute) {
       Write(piece.raw);
       continue;
@@ -405,96 +400,96 @@ void DocumentPass::FinishEntry(bool with_semicolon) {
   }
   if (substitute && !name_written && sink_ != nullptr) AppendRtfText(row->subst_font, out_);
   if (with_semicolon) Write(";");
-  entry_pieces_.clear();
+  entryPieces_.clear();
 }
 
 void DocumentPass::HandleFontTable(const Token& token) {
   const size_t depth = frames_.size();
   // Inside a nested group of an entry: kept whole, decided at its close.
-  if (in_entry_ && depth > entry_depth_) {
+  if (inEntry_ && depth > entryDepth_) {
     if (token.kind == TokenKind::kGroupOpen) {
       ++braces_;
       frames_.push_back(top());
-      nested_raw_.append(token.raw);
+      nestedRaw_.append(token.raw);
       return;
     }
     if (token.kind == TokenKind::kGroupClose) {
       --braces_;
       frames_.pop_back();
-      nested_raw_.append(token.raw);
-      if (frames_.size() == entry_depth_) {
-        entry_pieces_.push_back({nested_is_panose_ ? EntryPiece::kKeptNested : EntryPiece::kNested,
-                                 std::move(nested_raw_)});
-        nested_raw_.clear();
+      nestedRaw_.append(token.raw);
+      if (frames_.size() == entryDepth_) {
+        entryPieces_.push_back({nestedIsPanose_ ? EntryPiece::kKeptNested : EntryPiece::kNested,
+                                std::move(nestedRaw_)});
+        nestedRaw_.clear();
       }
       return;
     }
-    if (nested_at_start_ && frames_.size() == entry_depth_ + 1) {
+    if (nestedAtStart_ && frames_.size() == entryDepth_ + 1) {
       if (token.kind == TokenKind::kControlWord) {
-        nested_is_panose_ = token.word == "panose";
-        nested_at_start_ = false;
+        nestedIsPanose_ = token.word == "panose";
+        nestedAtStart_ = false;
       } else if (!(token.kind == TokenKind::kControlSymbol && token.byte == '*')) {
-        nested_at_start_ = false;
+        nestedAtStart_ = false;
       }
     }
-    nested_raw_.append(token.raw);
+    nestedRaw_.append(token.raw);
     return;
   }
 
   switch (token.kind) {
     case TokenKind::kGroupOpen:
-      if (in_entry_) {
+      if (inEntry_) {
         ++braces_;
         frames_.push_back(top());
-        nested_raw_.assign(token.raw);
-        nested_is_panose_ = false;
-        nested_at_start_ = true;
+        nestedRaw_.assign(token.raw);
+        nestedIsPanose_ = false;
+        nestedAtStart_ = true;
         return;
       }
       OpenGroup();
       Write(token.raw);
       return;
     case TokenKind::kGroupClose:
-      if (in_entry_) FinishEntry(false);
+      if (inEntry_) FinishEntry(false);
       CloseGroup(token.raw);
-      if (frames_.size() < table_depth_) {
-        phase_ = stop_after_font_table_ ? Phase::kDone : Phase::kBody;
+      if (frames_.size() < tableDepth_) {
+        phase_ = stopAfterFontTable_ ? Phase::kDone : Phase::kBody;
         SwitchFont(table_.default_font);
       }
       return;
     case TokenKind::kControlWord:
       if (token.word == "f" && token.has_param) {
-        if (in_entry_) FinishEntry(false);
+        if (inEntry_) FinishEntry(false);
         StartEntry(token.param);
-        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+        entryPieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
         return;
       }
-      if (in_entry_) {
-        after_panose_ = token.word == "panose";
+      if (inEntry_) {
+        afterPanose_ = token.word == "panose";
         if (int b = SpecialCharacterByte(token.word); b >= 0) {
-          entry_name_.push_back(static_cast<char>(b));
-          entry_pieces_.push_back({EntryPiece::kName, std::string(token.raw)});
+          entryName_.push_back(static_cast<char>(b));
+          entryPieces_.push_back({EntryPiece::kName, std::string(token.raw)});
         } else {
-          entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+          entryPieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
         }
         return;
       }
       Write(token.raw);
       return;
     case TokenKind::kText: {
-      if (!in_entry_) {
+      if (!inEntry_) {
         Write(token.raw);
         return;
       }
-      if (after_panose_) {
-        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+      if (afterPanose_) {
+        entryPieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
         return;
       }
       const size_t semicolon = token.raw.find(';');
       const std::string_view name_part = token.raw.substr(0, semicolon);
       if (!name_part.empty()) {
-        entry_name_.append(name_part);
-        entry_pieces_.push_back({EntryPiece::kName, std::string(name_part)});
+        entryName_.append(name_part);
+        entryPieces_.push_back({EntryPiece::kName, std::string(name_part)});
       }
       if (semicolon != std::string_view::npos) {
         FinishEntry(true);
@@ -504,19 +499,20 @@ void DocumentPass::HandleFontTable(const Token& token) {
     }
     case TokenKind::kHexByte:
     case TokenKind::kControlSymbol:
-      if (in_entry_) {
-        after_panose_ = false;
-        const size_t before = entry_name_.size();
-        AppendDecodedText(token, entry_name_);
-        entry_pieces_.push_back({entry_name_.size() > before ? EntryPiece::kName : EntryPiece::kSyntax,
-                                 std::string(token.raw)});
+      if (inEntry_) {
+        afterPanose_ = false;
+        const size_t before = entryName_.size();
+        AppendDecodedText(token, entryName_);
+        entryPieces_.push_back(
+            {entryName_.size() > before ? EntryPiece::kName : EntryPiece::kSyntax,
+             std::string(token.raw)});
         return;
       }
       Write(token.raw);
       return;
     default:
-      if (in_entry_) {
-        entry_pieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
+      if (inEntry_) {
+        entryPieces_.push_back({EntryPiece::kSyntax, std::string(token.raw)});
       } else {
         Write(token.raw);
       }
@@ -528,10 +524,10 @@ void DocumentPass::HandleCapture(const Token& token) {
   capture_.append(token.raw);
   if (token.kind == TokenKind::kGroupOpen) {
     ++braces_;
-    ++capture_depth_;
+    ++captureDepth_;
   } else if (token.kind == TokenKind::kGroupClose) {
     --braces_;
-    if (--capture_depth_ == 0) FinishCapture();
+    if (--captureDepth_ == 0) FinishCapture();
   }
 }
 
@@ -572,33 +568,33 @@ void DocumentPass::FinishCapture() {
       if (field != nullptr && depth == field_depth) AppendDecodedText(*token, *field);
     }
   }
-  name = std::string(Trim(name));
+  name = std::string(TrimBlanks(name));
   if (wordart_.empty()) {
     Write(capture_);
     return;
   }
   WordArtState& state = wordart_.back();
   if (name == "shapeType") {
-    const std::string_view digits = Trim(value);
+    const std::string_view digits = TrimBlanks(value);
     int type = -1;
     if (!digits.empty() && digits.size() < 7 &&
         digits.find_first_not_of("0123456789") == std::string_view::npos) {
       type = 0;
       for (char ch : digits) type = type * 10 + (ch - '0');
     }
-    state.shape_type = type;
+    state.shapeType = type;
     Write(capture_);
-  } else if ((name == "gtextUNICODE" || name == "gtextFont") && state.shape_type >= 0 &&
-             !IsWordArtShapeType(state.shape_type)) {
+  } else if ((name == "gtextUNICODE" || name == "gtextFont") && state.shapeType >= 0 &&
+             !IsWordArtShapeType(state.shapeType)) {
     Write(capture_);
-  } else if (name == "gtextUNICODE" && !state.has_text) {
-    state.has_text = true;
+  } else if (name == "gtextUNICODE" && !state.hasText) {
+    state.hasText = true;
     state.text = std::move(value);
-    state.text_property = std::move(capture_);
-  } else if (name == "gtextFont" && !state.has_font) {
-    state.has_font = true;
-    state.font = std::string(Trim(value));
-    state.font_property = std::move(capture_);
+    state.textProperty = std::move(capture_);
+  } else if (name == "gtextFont" && !state.hasFont) {
+    state.hasFont = true;
+    state.font = std::string(TrimBlanks(value));
+    state.fontProperty = std::move(capture_);
   } else {
     Write(capture_);
   }
@@ -606,13 +602,13 @@ void DocumentPass::FinishCapture() {
 }
 
 void DocumentPass::FinishWordArt(WordArtState& state) {
-  const bool wordart = IsWordArtShapeType(state.shape_type) && state.has_text && state.has_font;
+  const bool wordart = IsWordArtShapeType(state.shapeType) && state.hasText && state.hasFont;
   const FontRow* row = nullptr;
   if (wordart && grid_ != nullptr && classifier_ != nullptr) {
     row = grid_->FindByName(state.font);
     if (row == nullptr) {
       row = &grid_->AddWordArtFont(state.font, *classifier_, options_->target_tag);
-      font_cache_.clear();
+      fontCache_.clear();
     }
   }
   const GlyphRecord* source = nullptr;
@@ -625,13 +621,13 @@ void DocumentPass::FinishWordArt(WordArtState& state) {
     }
   }
   if (source == nullptr || sink_ == nullptr) {
-    Write(state.text_property);
-    Write(state.font_property);
+    Write(state.textProperty);
+    Write(state.fontProperty);
     return;
   }
   const std::string& font = row->subst_font.empty() ? state.font : row->subst_font;
   out_.append("{\\sp{\\sn gtextUNICODE}{\\sv ");
-  converter_.Reset(source, target_record_);
+  converter_.Reset(source, targetRecord_);
   converter_.AppendAsRtf(state.text, out_);
   out_.append("}}{\\sp{\\sn gtextFont}{\\sv ");
   AppendRtfText(font, out_);
@@ -643,13 +639,13 @@ void DocumentPass::HandleBody(const Token& token) {
     HandleCapture(token);
     return;
   }
-  if (top().at_start && token.kind != TokenKind::kGroupClose && StartGroup(token)) return;
+  if (top().atStart && token.kind != TokenKind::kGroupClose && StartGroup(token)) return;
   if (token.kind == TokenKind::kGroupOpen) {
     FlushRun();
     const bool in_wordart = top().mode == Mode::kWordArt;
     OpenGroup();
     if (in_wordart) {
-      top().deferred_open = true;
+      top().deferredOpen = true;
     } else {
       Write(token.raw);
     }
@@ -674,7 +670,7 @@ void DocumentPass::HandleNormal(const Token& token) {
     case TokenKind::kLineEnd:
       // RTF ignores line ends; keeping them out of the run keeps a letter whole.
       if (!run_.empty()) {
-        run_line_ends_.append(token.raw);
+        runLineEnds_.append(token.raw);
       } else {
         Write(token.raw);
       }
@@ -710,21 +706,21 @@ void DocumentPass::HandleNormal(const Token& token) {
 }
 
 Status DocumentPass::Run(bool stop_after_font_table) {
-  stop_after_font_table_ = stop_after_font_table;
+  stopAfterFontTable_ = stop_after_font_table;
   while (phase_ != Phase::kDone) {
     auto token = lexer_.Next();
     if (!token) return token.error();
     if (token->kind == TokenKind::kEnd) break;
     if (auto handled = Handle(*token); !handled) return handled;
     if (options_ != nullptr && options_->progress &&
-        lexer_.consumed() - last_progress_ >= kProgressStep) {
-      last_progress_ = lexer_.consumed();
-      options_->progress(last_progress_);
+        lexer_.consumed() - lastProgress_ >= kProgressStep) {
+      lastProgress_ = lexer_.consumed();
+      options_->progress(lastProgress_);
     }
   }
   // Whatever was held back at the end of a truncated document is written as it stood.
-  if (phase_ == Phase::kFontTable && in_entry_) {
-    if (frames_.size() > entry_depth_) entry_pieces_.push_back({EntryPiece::kNested, nested_raw_});
+  if (phase_ == Phase::kFontTable && inEntry_) {
+    if (frames_.size() > entryDepth_) entryPieces_.push_back({EntryPiece::kNested, nestedRaw_});
     FinishEntry(false);
   }
   if (capturing_) {
@@ -737,7 +733,7 @@ Status DocumentPass::Run(bool stop_after_font_table) {
     wordart_.pop_back();
   }
   for (const Frame& frame : frames_) {
-    if (frame.deferred_open) Write("{");
+    if (frame.deferredOpen) Write("{");
   }
   report_.brace_count = braces_;
   report_.bytes_read = lexer_.consumed();
@@ -764,6 +760,10 @@ Result<std::string> LoadFontTable(ByteSource& source, FontGrid& grid,
   return std::to_string(grid.rows().size()) + " new fonts added to the list!";
 }
 
+std::string UnbalancedBracesMessage(int64_t brace_count) {
+  return "Conversion Error. BCount = " + std::to_string(brace_count);
+}
+
 Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
                                          FontGrid& grid, const FontClassifier& classifier,
                                          const ConversionOptions& options) {
@@ -772,7 +772,7 @@ Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& tar
   if (auto status = pass.Run(/*stop_after_font_table=*/false); !status) return status.error();
   ConversionReport& report = pass.report();
   if (options.check_braces && report.brace_count != 0) {
-    return Error{"Conversion Error. BCount = " + std::to_string(report.brace_count)};
+    return Error{UnbalancedBracesMessage(report.brace_count)};
   }
   return std::move(report);
 }
@@ -786,9 +786,8 @@ Status PrepareRTF(ByteSource& source, ByteSink& working_copy) {
     if (token->kind == TokenKind::kEnd) break;
     const auto b = token->raw.empty() ? 0 : static_cast<unsigned char>(token->raw[0]);
     if (token->kind == TokenKind::kControlChar && b <= 0x08) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char escape[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
-      out.append(escape, 4);
+      out += "\\'";
+      AppendHexByte(out, b, HexLetters::kLower);
     } else {
       out.append(token->raw);
     }

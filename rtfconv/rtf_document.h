@@ -48,10 +48,13 @@ struct ConversionReport {
   uint64_t bytes_read = 0;
 };
 
+// "Conversion Error. BCount = <n>": groups left open (negative: extra closing braces).
+std::string UnbalancedBracesMessage(int64_t brace_count);
+
 // Converts a document (the working copy) into `target`: the header as it stands, the font
 // table with substitute fonts, and the body with the runs of converted fonts re-encoded.
 // Fonts that only WordArt uses are added to the grid. A brace imbalance is the error
-// "Conversion Error. BCount = <n>" unless `check_braces` is off.
+// UnbalancedBracesMessage unless `check_braces` is off.
 Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
                                          FontGrid& grid, const FontClassifier& classifier,
                                          const ConversionOptions& options);

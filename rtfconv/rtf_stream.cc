@@ -6,11 +6,14 @@
 #include <limits>
 #include <system_error>
 
+#include "tavel/text.h"
+
 namespace tavel::rtf {
 
 Result<size_t> StringSource::Read(char* buffer, size_t capacity) {
   const size_t n = std::min(capacity, text_.size() - pos_);
-  std::memcpy(buffer, text_.data() + pos_, n);
+  // An empty view may have no data pointer, which memcpy must not be given.
+  if (n > 0) std::memcpy(buffer, text_.data() + pos_, n);
   pos_ += n;
   return n;
 }
@@ -65,7 +68,7 @@ Status FileSink::Close() {
 }
 
 Result<size_t> BlockReader::Ensure(size_t count) {
-  while (end_ - pos_ < count && !at_end_) {
+  while (end_ - pos_ < count && !atEnd_) {
     // Keep the unread rest at the front, then grow when a token is longer than the buffer.
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
@@ -76,7 +79,7 @@ Result<size_t> BlockReader::Ensure(size_t count) {
     if (buffer_.size() < end_ + wanted) buffer_.resize(end_ + wanted);
     auto n = source_->Read(buffer_.data() + end_, buffer_.size() - end_);
     if (!n) return n.error();
-    if (*n == 0) at_end_ = true;
+    if (*n == 0) atEnd_ = true;
     end_ += *n;
   }
   return end_ - pos_;
@@ -97,8 +100,6 @@ namespace {
 
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsHex(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(int c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace
 
@@ -123,9 +124,9 @@ Result<Token> RtfLexer::Next() {
   const int c = static_cast<unsigned char>(window[0]);
 
   size_t length = 1;
-  if (binary_left_ > 0) {
-    length = static_cast<size_t>(std::min<uint64_t>(binary_left_, window.size()));
-    binary_left_ -= length;
+  if (binaryLeft_ > 0) {
+    length = static_cast<size_t>(std::min<uint64_t>(binaryLeft_, window.size()));
+    binaryLeft_ -= length;
     token.kind = TokenKind::kBinary;
   } else if (c == '{') {
     token.kind = TokenKind::kGroupOpen;
@@ -176,15 +177,17 @@ Result<Token> RtfLexer::Next() {
       token.has_param = has_param;
       token.param = static_cast<int32_t>(value);
       token.word = window.substr(1, word_end - 1);
-      if (token.word == "bin" && has_param && value > 0) binary_left_ = static_cast<uint64_t>(value);
+      if (token.word == "bin" && has_param && value > 0) binaryLeft_ = static_cast<uint64_t>(value);
     } else if (s == '\'') {
       auto h1 = Peek(window, 2);
       if (!h1) return h1.error();
       auto h2 = Peek(window, 3);
       if (!h2) return h2.error();
-      if (IsHex(*h1) && IsHex(*h2)) {
+      const int high = HexDigitValue(static_cast<char>(*h1));
+      const int low = HexDigitValue(static_cast<char>(*h2));
+      if (high >= 0 && low >= 0) {
         token.kind = TokenKind::kHexByte;
-        token.byte = static_cast<unsigned char>(HexValue(*h1) * 16 + HexValue(*h2));
+        token.byte = static_cast<unsigned char>(high * 16 + low);
         length = 4;
       } else {
         token.kind = TokenKind::kControlSymbol;

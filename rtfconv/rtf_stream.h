@@ -107,7 +107,7 @@ class BlockReader {
   std::string buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  bool at_end_ = false;
+  bool atEnd_ = false;
   uint64_t consumed_ = 0;
 };
 
@@ -153,7 +153,7 @@ class RtfLexer {
     return c;
   }
   BlockReader reader_;
-  uint64_t binary_left_ = 0;
+  uint64_t binaryLeft_ = 0;
 };
 
 }  // namespace tavel::rtf

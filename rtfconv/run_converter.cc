@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavel/text.h"
+
 namespace tavel::rtf {
 namespace {
 
@@ -24,11 +26,10 @@ const ClassPositions* PositionsOf(const GlyphRecord& record) {
     for (size_t r = 0; r < tables.size(); ++r) {
       for (auto& row : tables[r]) row.fill(kAbsent);
       const GlyphRecord& rec = AllEncodingRecords()[r];
-      for (int cls = 0; cls < kGlyphClassCount; ++cls) {
-        const std::string_view list = rec.g[static_cast<size_t>(cls)];
+      for (size_t cls = 0; cls < kGlyphClassCount; ++cls) {
+        const std::string_view list = rec.g[cls];
         for (size_t k = list.size(); k-- > 0;) {
-          tables[r][static_cast<unsigned char>(list[k])][static_cast<size_t>(cls)] =
-              static_cast<uint8_t>(k);
+          tables[r][static_cast<unsigned char>(list[k])][cls] = static_cast<uint8_t>(k);
         }
       }
     }
@@ -89,25 +90,33 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
   const bool to_precomposed_uu = target.tag == "TS17" || target.tag == "TAB1";
 
   const ClassPositions* positions = PositionsOf(source);
-  auto position = [&](int cls, unsigned char c) -> size_t {
-    if (positions == nullptr) return PositionIn(S[static_cast<size_t>(cls)], c);
-    const uint8_t k = (*positions)[c][static_cast<size_t>(cls)];
+  auto position = [&](GlyphClass cls, unsigned char c) -> size_t {
+    if (positions == nullptr) return PositionIn(S[cls], c);
+    const uint8_t k = (*positions)[c][cls];
     return k == kAbsent ? kNone : k;
   };
 
   RunCursor cursor(run);
   while (!cursor.AtEnd()) {
     unsigned char c = cursor.Take();
-    const unsigned char original = c;
+    const unsigned char as_read = c;
 
     // Emits T.cls[k] (and a suffix class) when the target has that position; a target
     // class shorter than the source's keeps the byte as it was rather than inventing one.
-    auto emit_at = [&](std::string_view cls, size_t k, std::string_view suffix = {}) {
-      if (k < cls.size()) {
-        out.push_back(cls[k]);
+    auto emit_at = [&](GlyphClass cls, size_t k, std::string_view suffix = {}) {
+      if (k < T[cls].size()) {
+        out.push_back(T[cls][k]);
         out.append(suffix);
       } else {
-        out.push_back(static_cast<char>(original));
+        out.push_back(static_cast<char>(as_read));
+      }
+    };
+    // A letter the target may lack as one glyph: then its base glyph followed by the mark.
+    auto emit_joined_at = [&](GlyphClass joined, size_t k, GlyphClass base, GlyphClass mark) {
+      if (!T[joined].empty()) {
+        emit_at(joined, k);
+      } else {
+        emit_at(base, k, T[mark]);
       }
     };
 
@@ -134,118 +143,95 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
     const int n = cursor.Peek();
     size_t k;
 
-    if ((k = position(1, c)) != kNone) {
-      if (!T[1].empty()) {
-        emit_at(T[1], k);
-      } else {
-        emit_at(T[0], k, T[14]);
+    // The u and uu ligatures: a source that writes the vowel sign after the consonant has
+    // its ligature taken from base + sign; a source without the sign holds the ligatures.
+    auto ligature = [&](GlyphClass sign, GlyphClass bases, GlyphClass ligatures) {
+      if (S[sign].empty()) {
+        if ((k = position(ligatures, c)) == kNone) return false;
+        emit_at(ligatures, k);
+        return true;
       }
+      if ((k = position(bases, c)) == kNone) return false;
+      if (IsMarker(S[sign], n)) {
+        cursor.Skip();
+        emit_at(ligatures, k);
+        return true;
+      }
+      if (position(kConsonants, c) != kNone) return false;  // the consonant rule takes it
+      emit_at(bases, k);
+      return true;
+    };
+
+    if ((k = position(kDeadConsonants, c)) != kNone) {
+      emit_joined_at(kDeadConsonants, k, kConsonants, kPulliSign);
       continue;
     }
-    if (S[5].empty()) {
-      if ((k = position(7, c)) != kNone) {
-        emit_at(T[7], k);
-        continue;
-      }
-    } else if ((k = position(6, c)) != kNone) {
-      if (IsMarker(S[5], n)) {
-        cursor.Skip();
-        emit_at(T[7], k);
-        continue;
-      }
-      if (position(0, c) == kNone) {
-        emit_at(T[6], k);
-        continue;
-      }
+    if (ligature(kUSign, kUBases, kULigatures) || ligature(kUuSign, kUuBases, kUuLigatures)) {
+      continue;
     }
-    if (S[8].empty()) {
-      if ((k = position(10, c)) != kNone) {
-        emit_at(T[10], k);
+    if (S[kLengthMark].empty()) {
+      if ((k = position(kUForms, c)) != kNone) {
+        emit_at(kUForms, k);
         continue;
       }
-    } else if ((k = position(9, c)) != kNone) {
-      if (IsMarker(S[8], n)) {
-        cursor.Skip();
-        emit_at(T[10], k);
+      if ((k = position(kUuForms, c)) != kNone) {
+        emit_joined_at(kUuForms, k, kUForms, kLengthMark);
         continue;
       }
-      if (position(0, c) == kNone) {
-        emit_at(T[9], k);
-        continue;
-      }
-    }
-    if (S[11].empty()) {
-      if ((k = position(12, c)) != kNone) {
-        emit_at(T[12], k);
-        continue;
-      }
-      if ((k = position(13, c)) != kNone) {
-        if (!T[13].empty()) {
-          emit_at(T[13], k);
-        } else {
-          emit_at(T[12], k, T[11]);
-        }
-        continue;
-      }
-    } else if ((k = position(12, c)) != kNone) {
-      if (!IsMarker(S[11], n)) {
-        emit_at(T[12], k);
+    } else if ((k = position(kUForms, c)) != kNone) {
+      if (!IsMarker(S[kLengthMark], n)) {
+        emit_at(kUForms, k);
       } else {
         cursor.Skip();
         if (to_precomposed_uu) {
-          emit_at(T[13], k);
+          emit_at(kUuForms, k);
         } else {
-          emit_at(T[12], k, T[11]);
+          emit_at(kUForms, k, T[kLengthMark]);
         }
       }
       continue;
     }
-    if (IsMarker(S[2], c)) {
-      if (target.tag == kTscii17Tag && IsMarker(S[4], n)) {
+    if (IsMarker(S[kVowelO], c)) {
+      if (target.tag == kTscii17Tag && IsMarker(S[kAuLengthMark], n)) {
         cursor.Skip();
-        out.append(T[3]);
+        out.append(T[kVowelAu]);
       } else {
-        out.append(T[2]);
+        out.append(T[kVowelO]);
       }
       continue;
     }
-    if (IsMarker(S[3], c)) {
-      if (!T[3].empty()) {
-        out.append(T[3]);
+    if (IsMarker(S[kVowelAu], c)) {
+      if (!T[kVowelAu].empty()) {
+        out.append(T[kVowelAu]);
       } else {
-        out.append(T[2]);
-        out.append(T[4]);
+        out.append(T[kVowelO]);
+        out.append(T[kAuLengthMark]);
       }
       continue;
     }
-    if ((k = position(16, c)) != kNone) {
-      emit_at(T[0], k, T[15]);
+    if ((k = position(kILigatures, c)) != kNone) {
+      emit_at(kConsonants, k, T[kISign]);
       continue;
     }
-    if ((k = position(18, c)) != kNone) {
-      emit_at(T[0], k, T[17]);
+    if ((k = position(kIiLigatures, c)) != kNone) {
+      emit_at(kConsonants, k, T[kIiSign]);
       continue;
     }
-    if ((k = position(0, c)) != kNone) {
-      if (IsMarker(S[14], n)) {
+    if ((k = position(kConsonants, c)) != kNone) {
+      if (IsMarker(S[kPulliSign], n)) {
         cursor.Skip();
-        // A target without dead-consonant glyphs writes consonant + pulli.
-        if (!T[1].empty()) {
-          emit_at(T[1], k);
-        } else {
-          emit_at(T[0], k, T[14]);
-        }
+        emit_joined_at(kDeadConsonants, k, kConsonants, kPulliSign);
       } else {
-        emit_at(T[0], k);
+        emit_at(kConsonants, k);
       }
       continue;
     }
-    if ((k = position(21, c)) != kNone) {
-      emit_at(T[21], k);
+    if ((k = position(kOtherLetters, c)) != kNone) {
+      emit_at(kOtherLetters, k);
       continue;
     }
-    if ((k = position(22, c)) != kNone) {
-      emit_at(T[22], k);
+    if ((k = position(kPunctuation, c)) != kNone) {
+      emit_at(kPunctuation, k);
       continue;
     }
     if (from_tharagai && c == '>') {
@@ -341,12 +327,11 @@ void AppendEscape(char16_t ch, std::string& out) {
 }  // namespace
 
 void AppendRtfText(std::string_view bytes, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     if (b >= 0x80 || b < 0x20) {
-      const char escape[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
-      out.append(escape, 4);
+      out += "\\'";
+      AppendHexByte(out, b, HexLetters::kLower);
     } else if (ch == '\\' || ch == '{' || ch == '}') {
       out.push_back('\\');
       out.push_back(ch);

@@ -208,11 +208,11 @@ def write_cmap(font, mapping):
     font["cmap"] = cmap
 
 
-def build_font(spec, design, table, shaped, report):
+def build_font(entry, design, table, shaped, report):
     font = TTFont(design["tamil"])
     source_family = font["name"].getDebugName(1)
     mapping = dict(font.getBestCmap())
-    enc = str(spec["encoding"])
+    enc = str(entry["encoding"])
     if enc in table["encodings"]:
         encoding_name = table["encodings"][enc]["name"]
         meanings = table["meanings"][enc]
@@ -230,7 +230,7 @@ def build_font(spec, design, table, shaped, report):
                     composite(font, glyph, *build)
                     made[glyph] = glyph
                 if glyph is None:
-                    report.append(f"{spec['file']}: no glyph for U+{value:04X} (byte {byte:02X})")
+                    report.append(f"{entry['file']}: no glyph for U+{value:04X} (byte {byte:02X})")
                     continue
             else:
                 parts, advance = shaped[value]
@@ -248,13 +248,13 @@ def build_font(spec, design, table, shaped, report):
         latin = add_latin(font, design["latin"],
                           [c for c in range(0x20, 0x7F) if c not in meanings], set())
         mapping.update(latin)
-        report.append(f"{spec['file']}: {len(meanings)} bytes, {len(composites)} composites: "
+        report.append(f"{entry['file']}: {len(meanings)} bytes, {len(composites)} composites: "
                       + " ".join(f"{b:02X}={v}" for b, v in composites))
     else:
         encoding_name = "Unicode Tamil"
         mapping.update(add_latin(font, design["latin"], range(0x20, 0x7F), set(mapping)))
     write_cmap(font, mapping)
-    set_names(font, spec["family"], encoding_name, source_family)
+    set_names(font, entry["family"], encoding_name, source_family)
     return font
 
 
@@ -290,16 +290,16 @@ def main():
     report, manifest = [], []
     for pack in families["packs"]:
         paths = []
-        for spec in pack["fonts"]:
-            if len(spec["file"]) > 31:
-                sys.exit(f"{spec['file']}: font file names hold at most 31 characters")
-            font = build_font(spec, families["designs"][spec["design"]], table,
-                              shaped[spec["design"]], report)
-            path = os.path.join(args.out, spec["file"])
+        for entry in pack["fonts"]:
+            if len(entry["file"]) > 31:
+                sys.exit(f"{entry['file']}: font file names hold at most 31 characters")
+            font = build_font(entry, families["designs"][entry["design"]], table,
+                              shaped[entry["design"]], report)
+            path = os.path.join(args.out, entry["file"])
             font.save(path)
             paths.append(path)
-            manifest.append({"file": path, "family": spec["family"],
-                             "encoding": spec["encoding"]})
+            manifest.append({"file": path, "family": entry["family"],
+                             "encoding": entry["encoding"]})
         if args.fpk:
             os.makedirs(args.packs, exist_ok=True)
             subprocess.run([args.fpk, "pack", os.path.join(args.packs, pack["file"]),

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "matrix/tests/hex.h"
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -36,7 +36,7 @@ std::string Convert(const MTX& source, const MTX& target, std::string_view line,
   walked.SetMachinePolicy(kNeverCompile);
   const std::string out = walked.ConvertLine(line, keepTags, commaFix);
   EXPECT_TRUE(compiled.Compiled(keepTags));
-  EXPECT_EQ(Hex(compiled.ConvertLine(line, keepTags, commaFix)), Hex(out)) << Hex(line);
+  EXPECT_EQ(HexDump(compiled.ConvertLine(line, keepTags, commaFix)), HexDump(out)) << HexDump(line);
   return out;
 }
 
@@ -63,14 +63,15 @@ TEST(ConvertLine, TavelToTscii17TakesTheDirectTables) {
       {"<b>a, b>\n", "<b>a, b>\n"},                                  // no tags, no comma fix here
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(converter.ConvertLine(c.in, true, true)), Hex(c.out)) << Hex(c.in);
+    EXPECT_EQ(HexDump(converter.ConvertLine(c.in, true, true)), HexDump(c.out)) << HexDump(c.in);
   }
 }
 
 TEST(ConvertLine, Tscii16ToTscii17ChangesOnlyTheOldIByte) {
   const std::string line = Bytes({0xAD, 0xB8, 0xA1, 0x20, 0xAD, 0x3C, 0x3E, 0x0A});
-  EXPECT_EQ(Hex(ConvertLine(Named("TSCII 1.6 Tamil"), Named("TSCII 1.7 Tamil"), line, true, true)),
-            Hex(Bytes({0xFE, 0xB8, 0xA1, 0x20, 0xFE, 0x3C, 0x3E, 0x0A})));
+  EXPECT_EQ(
+      HexDump(ConvertLine(Named("TSCII 1.6 Tamil"), Named("TSCII 1.7 Tamil"), line, true, true)),
+      HexDump(Bytes({0xFE, 0xB8, 0xA1, 0x20, 0xFE, 0x3C, 0x3E, 0x0A})));
   // Other pairs with those names take the matrices.
   EXPECT_EQ(LineConverter(Named("TSCII 1.7 Tamil"), Named("Tavel Tamil")).path(),
             LineConverter::Path::kMatrix);
@@ -113,15 +114,16 @@ TEST(ConvertLine, MatrixPathMapsLetterByLetter) {
       {"comma fix", true, true, "<b>k>", "<b,\xB8,"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(Convert(p.source, p.target, c.in, c.keepTags, c.commaFix)), Hex(c.out)) << c.what;
+    EXPECT_EQ(HexDump(Convert(p.source, p.target, c.in, c.keepTags, c.commaFix)), HexDump(c.out))
+        << c.what;
   }
 }
 
 TEST(ConvertLine, WindowLimitsTheCellsThatMatch) {
   Pair p;
   p.source.maxCellLength = 1;  // "kA" and "ki" can no longer match
-  EXPECT_EQ(Hex(Convert(p.source, p.target, "kA", false, false)), Hex("\xB8"
-                                                                      "A"));
+  EXPECT_EQ(HexDump(Convert(p.source, p.target, "kA", false, false)), HexDump("\xB8"
+                                                                              "A"));
   // A matrix whose lengths were never computed passes the text through rather than
   // losing it.
   p.source.maxCellLength = 0;
@@ -132,11 +134,11 @@ TEST(ConvertLine, ReplacementsRunBeforeTheLetters) {
   Pair p;
   p.source.maxReplaceLength = 2;
   p.source.replacement[0] = {"kI", "ki"};  // an alternative spelling
-  EXPECT_EQ(Hex(Convert(p.source, p.target, "kIk", false, false)), Hex("\xB8\xA2\xB8"));
+  EXPECT_EQ(HexDump(Convert(p.source, p.target, "kIk", false, false)), HexDump("\xB8\xA2\xB8"));
   // The converter keeps its own copy: changing the matrix later changes nothing.
   LineConverter converter(p.source, p.target);
   p.source.replacement[0] = {"kI", "g"};
-  EXPECT_EQ(Hex(converter.ConvertLine("kI", false, false)), Hex("\xB8\xA2"));
+  EXPECT_EQ(HexDump(converter.ConvertLine("kI", false, false)), HexDump("\xB8\xA2"));
 }
 
 TEST(ConvertLine, LongOutputIsNeverCut) {
@@ -263,12 +265,12 @@ TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
       const bool keepTags = (line & 1) != 0;
       const bool commaFix = (line & 2) != 0;
       const std::string plain = PlainSearch::Convert(source, target, text, keepTags, commaFix);
-      ASSERT_EQ(Hex(converter.ConvertLine(text, keepTags, commaFix)), Hex(plain))
-          << "round " << round << " line " << Hex(text);
+      ASSERT_EQ(HexDump(converter.ConvertLine(text, keepTags, commaFix)), HexDump(plain))
+          << "round " << round << " line " << HexDump(text);
       std::string file = "\xFF\xFE", expected = file;
       converter.AppendLineAsUnicode(text, keepTags, commaFix, file);
       AppendLowBytesAsUnicode(plain, expected);
-      ASSERT_EQ(Hex(file), Hex(expected)) << "round " << round << " line " << Hex(text);
+      ASSERT_EQ(HexDump(file), HexDump(expected)) << "round " << round << " line " << HexDump(text);
       std::string appended = "x";
       converter.AppendLine(text, keepTags, commaFix, appended);
       ASSERT_EQ(appended, "x" + plain);
@@ -285,8 +287,8 @@ TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
       std::string got, gotAsUnicode;
       converter.AppendLines(text, keepTags, commaFix, got);
       converter.AppendLinesAsUnicode(text, keepTags, commaFix, gotAsUnicode);
-      ASSERT_EQ(Hex(got), Hex(lines)) << "round " << round << " lines " << Hex(text);
-      ASSERT_EQ(Hex(gotAsUnicode), Hex(linesAsUnicode)) << "round " << round;
+      ASSERT_EQ(HexDump(got), HexDump(lines)) << "round " << round << " lines " << HexDump(text);
+      ASSERT_EQ(HexDump(gotAsUnicode), HexDump(linesAsUnicode)) << "round " << round;
 
       const CellMatch fast = source.FindCell(text.substr(0, 6));
       const CellMatch slow = PlainSearch::Find(source, text.substr(0, 6));
@@ -298,7 +300,7 @@ TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
       std::string a = text, b = text;
       source.ApplyReplacements(a, keepTags);
       PlainSearch::Replace(source, b, keepTags);
-      ASSERT_EQ(Hex(a), Hex(b));
+      ASSERT_EQ(HexDump(a), HexDump(b));
     }
   }
 }
@@ -306,9 +308,9 @@ TEST(ConvertLine, MachineAndWalkGiveExactlyWhatThePlainSearchGives) {
 TEST(UnicodeForms, ByteOrderMarkDecidesWhichByteIsKept) {
   const std::string le = Bytes({0xFF, 0xFE, 0x95, 0x0B, 0xBE, 0x0B, 0x0A, 0x00});
   const std::string be = Bytes({0xFE, 0xFF, 0x0B, 0x95, 0x0B, 0xBE, 0x00, 0x0A});
-  EXPECT_EQ(Hex(*Utf16ToLowBytes(le)), "95 BE 0A");
+  EXPECT_EQ(HexDump(*Utf16ToLowBytes(le)), "95 BE 0A");
   EXPECT_EQ(Utf16ToLowBytes(be), Utf16ToLowBytes(le));
-  EXPECT_EQ(Hex(*Utf16ToLowBytes(le + "\x41")), "95 BE 0A");  // odd byte at the end
+  EXPECT_EQ(HexDump(*Utf16ToLowBytes(le + "\x41")), "95 BE 0A");  // odd byte at the end
   // Long texts go sixteen units at a time, then one by one.
   std::string longLe = "\xFF\xFE", longBe = "\xFE\xFF", low;
   for (int i = 0; i < 37; ++i) {
@@ -317,8 +319,8 @@ TEST(UnicodeForms, ByteOrderMarkDecidesWhichByteIsKept) {
     longBe += {'\x0B', b};
     low += b;
   }
-  EXPECT_EQ(Hex(*Utf16ToLowBytes(longLe)), Hex(low));
-  EXPECT_EQ(Hex(*Utf16ToLowBytes(longBe)), Hex(low));
+  EXPECT_EQ(HexDump(*Utf16ToLowBytes(longLe)), HexDump(low));
+  EXPECT_EQ(HexDump(*Utf16ToLowBytes(longBe)), HexDump(low));
   EXPECT_FALSE(Utf16ToLowBytes("\x95\x0B").has_value());
   EXPECT_FALSE(Utf16ToLowBytes("").has_value());
 }
@@ -333,7 +335,7 @@ TEST(UnicodeForms, TemporaryOneByteFileLivesInTheTempFolderUntilDropped) {
     ASSERT_TRUE(temp.ok()) << temp.error().message;
     temp_path = temp->path();
     EXPECT_EQ(temp_path.parent_path(), dir);
-    EXPECT_EQ(Hex(*ReadWholeFile(temp_path)), "95 41");
+    EXPECT_EQ(HexDump(*ReadWholeFile(temp_path)), "95 41");
   }
   EXPECT_FALSE(fs::exists(temp_path));
 
@@ -347,14 +349,14 @@ TEST(UnicodeForms, TemporaryOneByteFileLivesInTheTempFolderUntilDropped) {
 
 TEST(UnicodeForms, OutputRestoresTheHighByte) {
   const std::string line = Bytes({0x95, 0xBE, 0x20, 0x0A});
-  EXPECT_EQ(Hex(LowBytesToUnicode(line)), "95 0B BE 0B 20 00 0A 00");
+  EXPECT_EQ(HexDump(LowBytesToUnicode(line)), "95 0B BE 0B 20 00 0A 00");
   std::string file = "\xFF\xFE";
   AppendLowBytesAsUnicode(line, file);
-  EXPECT_EQ(Hex(file), "FF FE 95 0B BE 0B 20 00 0D 00 0A 00");
+  EXPECT_EQ(HexDump(file), "FF FE 95 0B BE 0B 20 00 0D 00 0A 00");
   // A line read with its carriage return still gets one CR LF.
   file.clear();
   AppendLowBytesAsUnicode("a\r\n", file);
-  EXPECT_EQ(Hex(file), "61 00 0D 00 0A 00");
+  EXPECT_EQ(HexDump(file), "61 00 0D 00 0A 00");
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 
 #include "engine/charset.h"
 #include "matrix/convert.h"
-#include "matrix/tests/hex.h"
+#include "matrix/encoding_table.h"
 #include "matrix/tools/mtxgen/generate.h"
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -52,6 +53,21 @@ TEST(MatrixFiles, CommittedFilesAreWhatTheGeneratorWrites) {
   }
 }
 
+// The converters offer every encoding of their table; one whose matrix is not shipped must
+// say why, so that they list it as unavailable instead of failing when it is chosen.
+TEST(MatrixFiles, EveryEncodingOfTheTableIsShippedOrSaysWhyNot) {
+  const fs::path home = std::getenv("TAVEL_HOME");
+  for (const ConverterEncoding& e : ConverterEncodings()) {
+    if (e.matrixFile.empty()) continue;
+    const bool shipped = fs::is_regular_file(home / e.matrixFile);
+    if (e.unshipped.empty()) {
+      EXPECT_TRUE(shipped) << Number(e.id) << ": " << e.matrixFile << " is named but not shipped";
+    } else {
+      EXPECT_FALSE(shipped) << Number(e.id) << ": " << e.matrixFile << " is shipped but marked unavailable";
+    }
+  }
+}
+
 TEST(MatrixFiles, NamesAreTheOnesTheConvertersLookFor) {
   const std::pair<const char*, const char*> names[] = {{"roman.mtx", "Default Roman"},
                                                        {"tavel_tamil.mtx", "Tavel Tamil"},
@@ -87,8 +103,8 @@ TEST(MatrixFiles, LettersAreTheEngineSpellings) {
     EXPECT_EQ(m.CellText(0, 12), engine::Spell('a', 'q', encoding)) << file;
     EXPECT_EQ(m.CellText(17, 12), engine::Spell('R', 'q', encoding)) << file;
   }
-  EXPECT_EQ(Hex(Shipped("tscii17_tamil.mtx").CellText(1, 9)), "A6 B8 A1");
-  EXPECT_EQ(Hex(Shipped("tscii16_tamil.mtx").CellText(0, 2)), "AD");
+  EXPECT_EQ(HexDump(Shipped("tscii17_tamil.mtx").CellText(1, 9)), "A6 B8 A1");
+  EXPECT_EQ(HexDump(Shipped("tscii16_tamil.mtx").CellText(0, 2)), "AD");
 }
 
 // The letters that cannot come back from Tavel through the fixed Tavel -> TSCII 1.7 tables:
@@ -133,12 +149,12 @@ TEST(MatrixFiles, EveryLetterRoundTrips) {
             const std::string returned = back.ConvertLine(converted, false, false);
             if (ThroughTavelToTscii(from, to, row, column)) {
               // Still the same letter: reading it once more gives the Tavel spelling again.
-              EXPECT_EQ(Hex(there.ConvertLine(returned, false, false)), Hex(converted));
+              EXPECT_EQ(HexDump(there.ConvertLine(returned, false, false)), HexDump(converted));
               continue;
             }
-            EXPECT_EQ(Hex(returned), Hex(letter))
+            EXPECT_EQ(HexDump(returned), HexDump(letter))
                 << from << " -> " << to << " row " << row << " column " << column << " via "
-                << Hex(converted);
+                << HexDump(converted);
             line += letter + " ";
           }
         }
@@ -169,11 +185,12 @@ TEST(MatrixFiles, AlternativeSpellingsAreNormalised) {
       {&tscii, &unicode, "\xB9\xA4", "\x99\xC1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(ConvertLine(*c.from, *c.to, c.in, false, false)), Hex(c.out)) << Hex(c.in);
+    EXPECT_EQ(HexDump(ConvertLine(*c.from, *c.to, c.in, false, false)), HexDump(c.out))
+        << HexDump(c.in);
   }
   // The fixed Tavel -> TSCII path and the matrices agree on every letter but the ones the
   // fixed tables spell differently (see ThroughTavelToTscii).
-  EXPECT_EQ(Hex(ConvertLine(tavel, tscii, "\xEC\x96 \x9A\x94", false, false)), "EA 20 B9 A4");
+  EXPECT_EQ(HexDump(ConvertLine(tavel, tscii, "\xEC\x96 \x9A\x94", false, false)), "EA 20 B9 A4");
 }
 
 // Kanian letters taken from its glyph classes, and Unicode text through it and back.
@@ -195,8 +212,8 @@ TEST(MatrixFiles, KanianFollowsItsGlyphClasses) {
       {"\x95\xCD\xB7", "\xA1\xF8"},  // ksha
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(ConvertLine(unicode, kanian, c.unicode, false, false)), Hex(c.kanian));
-    EXPECT_EQ(Hex(ConvertLine(kanian, unicode, c.kanian, false, false)), Hex(c.unicode));
+    EXPECT_EQ(HexDump(ConvertLine(unicode, kanian, c.unicode, false, false)), HexDump(c.kanian));
+    EXPECT_EQ(HexDump(ConvertLine(kanian, unicode, c.kanian, false, false)), HexDump(c.unicode));
   }
 }
 

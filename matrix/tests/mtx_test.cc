@@ -288,7 +288,7 @@ TEST(MtxFile, MalformedFilesAreReadAsFarAsTheyGo) {
     MTX m;
     const MtxReadReport report = m.Parse(c.content);
     bool reported = false;
-    for (const std::string& p : report.problems) reported |= p.rfind(c.problem, 0) == 0;
+    for (const std::string& p : report.problems) reported |= p.starts_with(c.problem);
     EXPECT_TRUE(reported) << c.what << ": " << ::testing::PrintToString(report.problems);
     if (c.check) c.check(m);
     // Whatever was read can be saved and reads back the same.

@@ -4,30 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "panel/fonts/font_collection.h"
 #include "panel/fonts/font_pack.h"
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel::fonts {
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-    if (StartsWithNoCase(text.substr(i), part)) return true;
-  }
-  return false;
-}
 
 constexpr size_t kMaxWorkName = 255 - 176;
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -44,7 +29,7 @@ int CreateUniqueFile(const std::filesystem::path& folder, std::filesystem::path&
 
 int FontFamily(std::string_view file_name) {
   for (size_t i = 0; i < std::size(kFamilyPrefixes); ++i) {
-    if (StartsWithNoCase(file_name, kFamilyPrefixes[i])) return static_cast<int>(i);
+    if (StartsWithIgnoringCase(file_name, kFamilyPrefixes[i])) return static_cast<int>(i);
   }
   return -1;
 }
@@ -181,7 +166,7 @@ void FontInstaller::ExtractPackage(const std::filesystem::path& package, std::st
       return Ok();
     }
     std::string bytes;
-    const bool collection = splitting_ && ContainsNoCase(name, ".ttc");
+    const bool collection = splitting_ && ContainsIgnoringCase(name, ".ttc");
     char chunk[kCopyChunk];
     uint64_t left = size;
     bool copied = true;

@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "tavel/text.h"
+
 namespace tavel::platform {
 namespace {
 
@@ -28,27 +30,25 @@ constexpr char kIntrospection[] =
 
 // Bus names and object paths allow only [A-Za-z0-9_]; everything else in a class name
 // (including '_') becomes _XX so that two class names never share a bus name.
-std::string Escape(std::string_view class_name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+std::string Escape(std::string_view className) {
   std::string out = "C";
-  for (unsigned char c : class_name) {
+  for (unsigned char c : className) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       out += static_cast<char>(c);
     } else {
       out += '_';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexByte(out, c);
     }
   }
   return out;
 }
 
-bool ValidClassName(std::string_view class_name) {
-  return !class_name.empty() && class_name.size() <= kMaxClassName;
+bool ValidClassName(std::string_view className) {
+  return !className.empty() && className.size() <= kMaxClassName;
 }
 
-std::string BusName(std::string_view class_name) { return kNamePrefix + Escape(class_name); }
-std::string ObjectPath(std::string_view class_name) { return kPathPrefix + Escape(class_name); }
+std::string BusName(std::string_view className) { return kNamePrefix + Escape(className); }
+std::string ObjectPath(std::string_view className) { return kPathPrefix + Escape(className); }
 
 struct GErrorDeleter {
   void operator()(GError* e) const { g_error_free(e); }
@@ -88,9 +88,9 @@ VariantPtr CallBusDaemon(GDBusConnection* bus, const char* method, GVariant* par
 std::mutex registry_mutex;
 std::map<std::string, MessageHandler, std::less<>> local_classes;
 
-bool LocalHandler(std::string_view class_name, MessageHandler* handler) {
+bool LocalHandler(std::string_view className, MessageHandler* handler) {
   std::lock_guard lock(registry_mutex);
-  auto it = local_classes.find(class_name);
+  auto it = local_classes.find(className);
   if (it == local_classes.end()) return false;
   if (handler != nullptr) *handler = it->second;
   return true;
@@ -148,7 +148,7 @@ GDBusInterfaceInfo* InterfaceInfo() {
 }
 
 struct PostedMessage {
-  std::string class_name;
+  std::string className;
   uint32_t message;
   uint64_t wparam;
   int64_t lparam;
@@ -157,7 +157,7 @@ struct PostedMessage {
 gboolean DeliverPosted(gpointer data) {
   std::unique_ptr<PostedMessage> posted(static_cast<PostedMessage*>(data));
   MessageHandler handler;
-  if (LocalHandler(posted->class_name, &handler)) {
+  if (LocalHandler(posted->className, &handler)) {
     handler(posted->message, posted->wparam, posted->lparam);
   }
   return G_SOURCE_REMOVE;
@@ -166,7 +166,7 @@ gboolean DeliverPosted(gpointer data) {
 }  // namespace
 
 struct WindowClass::State {
-  std::string class_name;
+  std::string className;
   GDBusConnection* bus = nullptr;
   guint registration = 0;
 };
@@ -195,7 +195,7 @@ void HandleMethodCall(GDBusConnection* bus, const gchar* sender, const gchar*, c
   // A copy, because the handler may unregister its own class.
   MessageHandler handler;
   int64_t result = 0;
-  if (LocalHandler(state->class_name, &handler)) result = handler(message, wparam, lparam);
+  if (LocalHandler(state->className, &handler)) result = handler(message, wparam, lparam);
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(x)", result));
 }
 
@@ -204,14 +204,14 @@ void HandleMethodCall(GDBusConnection* bus, const gchar* sender, const gchar*, c
 WindowClass::WindowClass(std::string name, std::unique_ptr<State> state)
     : name_(std::move(name)), state_(std::move(state)) {}
 
-Result<std::unique_ptr<WindowClass>> WindowClass::Register(std::string_view class_name,
+Result<std::unique_ptr<WindowClass>> WindowClass::Register(std::string_view className,
                                                            MessageHandler handler) {
-  if (!ValidClassName(class_name)) {
-    return Error{"Window class name must have 1 to 64 characters: \"" +
-                 std::string(class_name) + "\""};
+  if (!ValidClassName(className)) {
+    return Error{"Window class name must have 1 to 64 characters: \"" + std::string(className) +
+                 "\""};
   }
-  if (LocalHandler(class_name, nullptr)) {
-    return Error{"Window class \"" + std::string(class_name) +
+  if (LocalHandler(className, nullptr)) {
+    return Error{"Window class \"" + std::string(className) +
                  "\" is already registered by this program"};
   }
   std::string bus_error;
@@ -219,36 +219,34 @@ Result<std::unique_ptr<WindowClass>> WindowClass::Register(std::string_view clas
   if (bus == nullptr) return Error{"Cannot reach the session message bus: " + bus_error};
 
   auto state = std::make_unique<State>();
-  state->class_name = std::string(class_name);
+  state->className = std::string(className);
   state->bus = bus;
   {
     std::lock_guard lock(registry_mutex);
-    local_classes.emplace(state->class_name, std::move(handler));
+    local_classes.emplace(state->className, std::move(handler));
   }
   GError* raw = nullptr;
   state->registration = g_dbus_connection_register_object(
-      bus, ObjectPath(class_name).c_str(), InterfaceInfo(), &kVTable, state.get(), nullptr,
-      &raw);
+      bus, ObjectPath(className).c_str(), InterfaceInfo(), &kVTable, state.get(), nullptr, &raw);
   ErrorPtr error(raw);
   if (state->registration == 0) {
     std::lock_guard lock(registry_mutex);
-    local_classes.erase(state->class_name);
-    return Error{"Cannot register window class \"" + state->class_name +
-                 "\": " + error->message};
+    local_classes.erase(state->className);
+    return Error{"Cannot register window class \"" + state->className + "\": " + error->message};
   }
   // Without DO_NOT_QUEUE: a second program with the same class waits in line (reply 2).
-  VariantPtr reply = CallBusDaemon(
-      bus, "RequestName", g_variant_new("(su)", BusName(class_name).c_str(), 0u), "(u)");
+  VariantPtr reply = CallBusDaemon(bus, "RequestName",
+                                   g_variant_new("(su)", BusName(className).c_str(), 0u), "(u)");
   guint32 answer = 0;
   if (reply) g_variant_get(reply.get(), "(u)", &answer);
   if (answer != 1 && answer != 2) {
     g_dbus_connection_unregister_object(bus, state->registration);
     std::lock_guard lock(registry_mutex);
-    local_classes.erase(state->class_name);
-    return Error{"Cannot register window class \"" + state->class_name +
+    local_classes.erase(state->className);
+    return Error{"Cannot register window class \"" + state->className +
                  "\" on the session message bus"};
   }
-  std::string name = state->class_name;
+  std::string name = state->className;
   return std::unique_ptr<WindowClass>(new WindowClass(std::move(name), std::move(state)));
 }
 
@@ -262,29 +260,28 @@ WindowClass::~WindowClass() {
   g_dbus_connection_unregister_object(state_->bus, state_->registration);
 }
 
-bool FindWindow(std::string_view class_name) {
-  if (!ValidClassName(class_name)) return false;
-  if (LocalHandler(class_name, nullptr)) return true;
+bool FindWindow(std::string_view className) {
+  if (!ValidClassName(className)) return false;
+  if (LocalHandler(className, nullptr)) return true;
   GDBusConnection* bus = SessionBus();
   if (bus == nullptr) return false;
-  VariantPtr reply = CallBusDaemon(
-      bus, "NameHasOwner", g_variant_new("(s)", BusName(class_name).c_str()), "(b)");
+  VariantPtr reply =
+      CallBusDaemon(bus, "NameHasOwner", g_variant_new("(s)", BusName(className).c_str()), "(b)");
   gboolean has_owner = FALSE;
   if (reply) g_variant_get(reply.get(), "(b)", &has_owner);
   return has_owner != FALSE;
 }
 
-int64_t SendMessage(std::string_view class_name, uint32_t message, uint64_t wparam,
-                    int64_t lparam, int timeout_ms) {
-  if (!ValidClassName(class_name)) return 0;
+int64_t SendMessage(std::string_view className, uint32_t message, uint64_t wparam, int64_t lparam,
+                    int timeout_ms) {
+  if (!ValidClassName(className)) return 0;
   MessageHandler handler;
-  if (LocalHandler(class_name, &handler)) return handler(message, wparam, lparam);
+  if (LocalHandler(className, &handler)) return handler(message, wparam, lparam);
   GDBusConnection* bus = SessionBus();
   if (bus == nullptr) return 0;
   VariantPtr reply(g_dbus_connection_call_sync(
-      bus, BusName(class_name).c_str(), ObjectPath(class_name).c_str(), kInterface, kMethod,
-      g_variant_new("(utx)", message, static_cast<guint64>(wparam),
-                    static_cast<gint64>(lparam)),
+      bus, BusName(className).c_str(), ObjectPath(className).c_str(), kInterface, kMethod,
+      g_variant_new("(utx)", message, static_cast<guint64>(wparam), static_cast<gint64>(lparam)),
       G_VARIANT_TYPE("(x)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout_ms, nullptr, nullptr));
   if (!reply) return 0;
   gint64 result = 0;
@@ -292,14 +289,13 @@ int64_t SendMessage(std::string_view class_name, uint32_t message, uint64_t wpar
   return result;
 }
 
-bool PostMessage(std::string_view class_name, uint32_t message, uint64_t wparam,
-                 int64_t lparam) {
-  if (!ValidClassName(class_name)) return false;
-  if (LocalHandler(class_name, nullptr)) {
+bool PostMessage(std::string_view className, uint32_t message, uint64_t wparam, int64_t lparam) {
+  if (!ValidClassName(className)) return false;
+  if (LocalHandler(className, nullptr)) {
     // Delivered from the same main context as messages that come over the bus.
     GSource* idle = g_idle_source_new();
     g_source_set_callback(idle, DeliverPosted,
-                          new PostedMessage{std::string(class_name), message, wparam, lparam},
+                          new PostedMessage{std::string(className), message, wparam, lparam},
                           nullptr);
     GMainContext* context = g_main_context_ref_thread_default();
     g_source_attach(idle, context);
@@ -307,15 +303,13 @@ bool PostMessage(std::string_view class_name, uint32_t message, uint64_t wparam,
     g_main_context_unref(context);
     return true;
   }
-  if (!FindWindow(class_name)) return false;
+  if (!FindWindow(className)) return false;
   GDBusConnection* bus = SessionBus();
   // Without a callback the call goes out flagged "no reply expected".
-  g_dbus_connection_call(bus, BusName(class_name).c_str(), ObjectPath(class_name).c_str(),
-                         kInterface, kMethod,
-                         g_variant_new("(utx)", message, static_cast<guint64>(wparam),
-                                       static_cast<gint64>(lparam)),
-                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr,
-                         nullptr);
+  g_dbus_connection_call(
+      bus, BusName(className).c_str(), ObjectPath(className).c_str(), kInterface, kMethod,
+      g_variant_new("(utx)", message, static_cast<guint64>(wparam), static_cast<gint64>(lparam)),
+      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
   g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   return true;
 }

@@ -1,8 +1,10 @@
 #include "platform/registry/reg_file.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 
+#include "tavel/text.h"
 #include "tavel/utf.h"
 
 namespace tavel::registry {
@@ -14,11 +16,10 @@ constexpr std::string_view kHeaderV5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kEol = "\r\n";
 constexpr size_t kWrapColumn = 76;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
+// Blanks off both ends, and the CR that a CR LF line end leaves behind.
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (IsBlank(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  s = TrimBlanks(s);
+  while (s.ends_with('\r')) s = TrimBlanks(s.substr(0, s.size() - 1));
   return s;
 }
 
@@ -29,22 +30,11 @@ bool HasControl(std::string_view s) {
   return false;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<uint32_t> ParseHexNumber(std::string_view s, size_t max_digits) {
   if (s.empty() || s.size() > max_digits) return std::nullopt;
   uint32_t n = 0;
   for (char c : s) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     if (d < 0) return std::nullopt;
     n = n * 16 + static_cast<uint32_t>(d);
   }
@@ -112,24 +102,17 @@ std::optional<HexData> ParseHex(std::string_view s) {
 }
 
 std::string HexText(const HexData& hex) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out = "hex";
   if (hex.typed) {
+    char type[8];
     out += '(';
-    std::string type;
-    uint32_t t = hex.type;
-    do {
-      type.insert(type.begin(), kDigits[t % 16]);
-      t /= 16;
-    } while (t != 0);
-    out += type + ')';
+    out.append(type, std::to_chars(type, type + sizeof type, hex.type, 16).ptr);
+    out += ')';
   }
   out += ':';
   for (size_t i = 0; i < hex.bytes.size(); ++i) {
     if (i > 0) out += ',';
-    const auto b = static_cast<unsigned char>(hex.bytes[i]);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    AppendHexByte(out, static_cast<unsigned char>(hex.bytes[i]), HexLetters::kLower);
   }
   return out;
 }
@@ -150,7 +133,7 @@ std::optional<Value> ValueFromHex(const HexData& hex) {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::string_view root_name) : text_(text), root_name_(root_name) {}
+  Parser(std::string_view text, std::string_view root_name) : text_(text), rootName_(root_name) {}
 
   ParsedFile Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
@@ -176,12 +159,12 @@ class Parser {
     if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
-    ++line_number_;
+    ++lineNumber_;
     return true;
   }
 
   void Problem(const std::string& what) {
-    out_.problems.push_back("line " + std::to_string(line_number_) + ": " + what);
+    out_.problems.push_back("line " + std::to_string(lineNumber_) + ": " + what);
   }
 
   void Line(std::string_view line) {
@@ -199,8 +182,8 @@ class Parser {
     if (!path.empty() && path.front() == '-') return Problem("deleting a key is not supported");
     const size_t slash = path.find('\\');
     const std::string_view root = path.substr(0, slash);
-    if (!NamesEqual(root, root_name_)) {
-      return Problem("key outside " + std::string(root_name_));
+    if (!NamesEqual(root, rootName_)) {
+      return Problem("key outside " + std::string(rootName_));
     }
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     const std::vector<std::string_view> parts = SplitKeyPath(path);
@@ -229,7 +212,7 @@ class Parser {
 
     // Binary data may go on over several lines, each but the last ending in a backslash.
     std::string joined;
-    if (StartsWithNoCase(line, "hex")) {
+    if (StartsWithIgnoringCase(line, "hex")) {
       joined = std::string(line);
       while (!joined.empty() && joined.back() == '\\') {
         joined.pop_back();
@@ -254,11 +237,11 @@ class Parser {
       if (!text) return Problem("string not closed by \"");
       if (!Trim(line).empty()) return Problem("text after the closing \"");
       value = Value::String(std::move(*text));
-    } else if (StartsWithNoCase(line, "dword:")) {
+    } else if (StartsWithIgnoringCase(line, "dword:")) {
       const auto n = ParseHexNumber(line.substr(6), 8);
       if (!n) return Problem("dword needs 1 to 8 hex digits");
       value = Value::Integer(*n);
-    } else if (StartsWithNoCase(line, "hex")) {
+    } else if (StartsWithIgnoringCase(line, "hex")) {
       const auto hex = ParseHex(line);
       if (!hex) return Problem("malformed hex data");
       value = ValueFromHex(*hex);
@@ -271,9 +254,9 @@ class Parser {
   }
 
   std::string_view text_;
-  std::string_view root_name_;
+  std::string_view rootName_;
   size_t pos_ = 0;
-  size_t line_number_ = 0;
+  size_t lineNumber_ = 0;
   Key* key_ = nullptr;
   bool skipping_ = false;
   ParsedFile out_;
@@ -327,9 +310,10 @@ void AppendValue(std::string& out, std::string_view name, const Value& value) {
       }
       break;
     case ValueType::Integer: {
-      static constexpr char kDigits[] = "0123456789abcdef";
       out += "dword:";
-      for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(value.number >> shift) & 15];
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        AppendHexByte(out, static_cast<unsigned char>(value.number >> shift), HexLetters::kLower);
+      }
       break;
     }
     case ValueType::Other:

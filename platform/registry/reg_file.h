@@ -19,7 +19,8 @@
 
 namespace tavel::registry {
 
-// Limits of the original store; deeper or longer names in a file are reported as problems.
+// Limits on key depth and name lengths that every program reading the store can rely on;
+// deeper or longer names in a file are reported as problems.
 inline constexpr size_t kMaxKeyDepth = 512;
 inline constexpr size_t kMaxKeyNameLength = 255;
 inline constexpr size_t kMaxValueNameLength = 16383;

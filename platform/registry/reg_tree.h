@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tavel/text.h"
+
 namespace tavel::registry {
 
 enum class ValueType {
@@ -29,7 +31,7 @@ struct Value {
   friend bool operator==(const Value&, const Value&) = default;
 };
 
-bool NamesEqual(std::string_view a, std::string_view b);
+inline bool NamesEqual(std::string_view a, std::string_view b) { return EqualsIgnoringCase(a, b); }
 
 // Splits "\software\quorel systems\quorel9\ini" into its key names. Leading, trailing and
 // doubled backslashes are ignored, so "" and "\" name the root itself.

@@ -80,7 +80,7 @@ void RemoveRegistration(const fs::path& folder, const fs::path& fragment) {
   std::error_code ignored;
   // The fragment first: no program should look for a folder that is going away.
   fs::remove(fragment, ignored);
-  if (!folder.empty() && folder.filename().string().rfind(kFolderPrefix, 0) == 0) {
+  if (!folder.empty() && folder.filename().string().starts_with(kFolderPrefix)) {
     UpdateCache(folder, /*remove=*/true);
     fs::remove_all(folder, ignored);
   }
@@ -91,7 +91,7 @@ void RemoveRegistration(const fs::path& folder, const fs::path& fragment) {
 void SessionFonts::RemoveStale() {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(ConfDFolder(), error)) {
-    if (entry.path().filename().string().rfind(kFragmentPrefix, 0) != 0) continue;
+    if (!entry.path().filename().string().starts_with(kFragmentPrefix)) continue;
     auto text = ReadWholeFile(entry.path());
     if (!text) continue;
     size_t marker = text->find(kOwnerMarker);

@@ -1,9 +1,11 @@
+#include "rtfconv/run_converter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "rtfconv/glyph_records.h"
-#include "rtfconv/run_converter.h"
+#include "tavel/text.h"
 
 namespace tavel::rtf {
 namespace {
@@ -11,17 +13,6 @@ namespace {
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
-  }
   return out;
 }
 
@@ -57,13 +48,20 @@ TEST(ConvertRun, GlyphRules) {
       {"o alone", "TAVL", "TS17", Bytes({0x8A, 0x8D}), Bytes({0xB4, 0xB8})},
       {"au splits where the target lacks it", "TS17", "TAVL", Bytes({0xB6}), Bytes({0x8A, 0xE3})},
       {"dead consonant without glyph", "TAVL", "TAB1", Bytes({0x99}), Bytes({0xE8, 0xA2})},
-      {"consonant + pulli becomes a dead glyph", "TAB1", "TS17", Bytes({0xE8, 0xA2}), Bytes({0xEC})},
+      {"consonant + pulli becomes a dead glyph", "TAB1", "TS17", Bytes({0xE8, 0xA2}),
+       Bytes({0xEC})},
       {"consonant + pulli stays split", "TAB1", "TAB1", Bytes({0xE8, 0xA2}), Bytes({0xE8, 0xA2})},
       {"u-ligature", "TS17", "TAB1", Bytes({0xD2}), Bytes({0xB9})},
       {"uu-ligature", "TAVL", "TS17", Bytes({0xBE}), Bytes({0xE2})},
+      {"u-ligature from consonant + u sign", "THAR", "TS17", Bytes({0x67, 0x5B}), Bytes({0xD2})},
+      {"uu-ligature from consonant + uu sign", "KANI", "TS17", Bytes({0xBD, 0xDB}), Bytes({0xE2})},
+      {"a ligature base is still a consonant that takes pulli", "THAR", "TS17", Bytes({0x67, 0x3B}),
+       Bytes({0xF4})},
       {"u-form + lengthening mark to TSCII", "TAVL", "TS17", Bytes({0xAE, 0x96}), Bytes({0xDF})},
-      {"u-form + lengthening mark to Quorel-6", "TAVL", "QOR6", Bytes({0xAE, 0x96}), Bytes({0xAE, 0x7C})},
-      {"uu-form split where the target has none", "TS17", "TAVL", Bytes({0xDF}), Bytes({0xAE, 0x96})},
+      {"u-form + lengthening mark to Quorel-6", "TAVL", "QOR6", Bytes({0xAE, 0x96}),
+       Bytes({0xAE, 0x7C})},
+      {"uu-form split where the target has none", "TS17", "TAVL", Bytes({0xDF}),
+       Bytes({0xAE, 0x96})},
       {"i ligature", "TAVL", "TS17", Bytes({0x8E}), Bytes({0xB8, 0xA2})},
       {"ii ligature", "TAVL", "TS17", Bytes({0x8F}), Bytes({0xB8, 0xA3})},
       {"other letters by position", "TAVL", "TS17", Bytes({0x81, 0x91}), Bytes({0xAB, 0xA1})},
@@ -83,7 +81,7 @@ TEST(ConvertRun, GlyphRules) {
   for (const RunCase& c : cases) {
     auto out = ConvertRun(c.in, c.source, c.target);
     ASSERT_TRUE(out) << c.what;
-    EXPECT_EQ(Hex(*out), Hex(c.expected)) << c.what << " " << c.source << "->" << c.target;
+    EXPECT_EQ(HexDump(*out), HexDump(c.expected)) << c.what << " " << c.source << "->" << c.target;
   }
 }
 
@@ -97,7 +95,7 @@ TEST(ConvertRun, ShorterTargetClassKeepsTheByte) {
   // TSCII's fourth u-ligature (nga) has no Tavel counterpart; nothing is written past it.
   auto out = ConvertRun(Bytes({0x99, 0xB8}), "TS17", "TAVL");
   ASSERT_TRUE(out);
-  EXPECT_EQ(Hex(*out), Hex(Bytes({0x99, 0x8D})));
+  EXPECT_EQ(HexDump(*out), HexDump(Bytes({0x99, 0x8D})));
 }
 
 TEST(TsciiToUnicodeEscapes, LettersAndSigns) {
@@ -124,7 +122,7 @@ TEST(TsciiToUnicodeEscapes, LettersAndSigns) {
       {"a\\u{b}", "a\\\\u\\{b\\}"},                              // literal text stays literal
       {Bytes({0x91, 0x0D}), "\\'91\\'0d"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TsciiToUnicodeEscapes(c.tscii), c.rtf) << Hex(c.tscii);
+  for (const auto& c : cases) EXPECT_EQ(TsciiToUnicodeEscapes(c.tscii), c.rtf) << HexDump(c.tscii);
 }
 
 TEST(ConvertRun, ToUnicodeGoesThroughTscii) {

@@ -5,24 +5,10 @@
 #include <fstream>
 
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel::sms {
 namespace {
-
-// Splits text at CR LF, LF or CR, as a list box or memo holds it.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 // Walks one record line; every read stops at the end of the line.
 class Cursor {

@@ -1,34 +1,17 @@
 #include "sms/folders/phone_book.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel::sms {
 namespace {
 
-bool LessNoCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 std::vector<std::string> FileLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
   auto content = ReadWholeFile(path);
-  if (!content) return lines;
-  std::string_view text = *content;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+  if (!content) return {};
+  return SplitLinesCopied(*content);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -40,8 +23,9 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 }  // namespace
 
 void SortedList::Add(std::string entry) {
-  auto at = std::upper_bound(items_.begin(), items_.end(), entry,
-                             [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+  auto at = std::upper_bound(
+      items_.begin(), items_.end(), entry,
+      [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
   items_.insert(at, std::move(entry));
 }
 
@@ -49,15 +33,8 @@ void SortedList::Remove(size_t index) {
   if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string CleanPhoneNumber(std::string_view typed) {
-  typed = TrimBlanks(typed);
+  typed = Trim(typed);
   std::string number;
   if (!typed.empty() && typed.front() == '+') {
     number = "+";
@@ -93,8 +70,8 @@ std::string DeleteConfirmationText(const std::vector<std::string>& entries) {
 
 PhoneBook PhoneBook::Load(const std::filesystem::path& folder) {
   PhoneBook book;
-  for (auto& line : FileLines(folder / kPhoneNumbersFile)) book.in_phone_.Add(std::move(line));
-  for (auto& line : FileLines(folder / kComputerNumbersFile)) book.in_computer_.Add(std::move(line));
+  for (auto& line : FileLines(folder / kPhoneNumbersFile)) book.inPhone_.Add(std::move(line));
+  for (auto& line : FileLines(folder / kComputerNumbersFile)) book.inComputer_.Add(std::move(line));
   if (auto signature = ReadWholeFile(folder / kSignatureFile)) {
     book.signature_ = std::move(*signature);
     // The memo holds lines; a final line end is not part of the text.
@@ -106,18 +83,18 @@ PhoneBook PhoneBook::Load(const std::filesystem::path& folder) {
 Status PhoneBook::Save(const std::filesystem::path& folder) {
   std::string signature = signature_;
   if (!signature.empty()) signature += "\r\n";
-  for (auto [name, content] : {std::pair{kPhoneNumbersFile, JoinCrLf(in_phone_.items())},
-                               std::pair{kComputerNumbersFile, JoinCrLf(in_computer_.items())},
+  for (auto [name, content] : {std::pair{kPhoneNumbersFile, JoinCrLf(inPhone_.items())},
+                               std::pair{kComputerNumbersFile, JoinCrLf(inComputer_.items())},
                                std::pair{kSignatureFile, signature}}) {
     if (auto written = WriteFileAtomically(folder / name, content); !written) return written;
   }
   modified_ = false;
-  signature_edited_ = false;
+  signatureEdited_ = false;
   return Ok();
 }
 
 void PhoneBook::AddComputerEntry(std::string_view name, std::string_view number) {
-  in_computer_.Add(std::string(name) + ", " + std::string(number));
+  inComputer_.Add(std::string(name) + ", " + std::string(number));
   modified_ = true;
 }
 
@@ -133,7 +110,7 @@ size_t PhoneBook::RemoveComputerEntries(std::vector<size_t> selected) {
   selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
   size_t removed = 0;
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    if (*it < in_computer_.items().size()) in_computer_.Remove(*it), ++removed;
+    if (*it < inComputer_.items().size()) inComputer_.Remove(*it), ++removed;
   }
   modified_ = true;
   return removed;
@@ -148,8 +125,8 @@ std::vector<std::string> PhoneBook::CollectRecipients(
       if (i < list.items().size()) recipients.push_back(EntryToRecipient(list.items()[i]));
     }
   };
-  collect(in_computer_, selected_computer);
-  collect(in_phone_, selected_phone);
+  collect(inComputer_, selected_computer);
+  collect(inPhone_, selected_phone);
   return recipients;
 }
 

@@ -43,9 +43,6 @@ NameAndNumber SplitEntry(std::string_view entry);
 // "name, number" -> "number, name", as recipients are listed.
 std::string EntryToRecipient(std::string_view entry);
 
-// Leading and trailing blanks and control characters removed.
-std::string_view TrimBlanks(std::string_view text);
-
 // The question asked before deleting entries of "Numbers in computer".
 std::string DeleteConfirmationText(const std::vector<std::string>& entries);
 
@@ -59,16 +56,16 @@ class PhoneBook {
   // Success status: "Phone book entries saved!".
   Status Save(const std::filesystem::path& folder);
 
-  SortedList& in_phone() { return in_phone_; }
-  SortedList& in_computer() { return in_computer_; }
-  const SortedList& in_phone() const { return in_phone_; }
-  const SortedList& in_computer() const { return in_computer_; }
+  SortedList& inPhone() { return inPhone_; }
+  SortedList& inComputer() { return inComputer_; }
+  const SortedList& inPhone() const { return inPhone_; }
+  const SortedList& inComputer() const { return inComputer_; }
   const std::string& signature() const { return signature_; }
-  void set_signature(std::string text) { signature_ = std::move(text), signature_edited_ = true; }
+  void SetSignature(std::string text) { signature_ = std::move(text), signatureEdited_ = true; }
 
   bool modified() const { return modified_; }
-  void set_modified() { modified_ = true; }
-  bool NeedsSaving() const { return modified_ || signature_edited_; }
+  void SetModified() { modified_ = true; }
+  bool NeedsSaving() const { return modified_ || signatureEdited_; }
 
   // "Add Recipient" answered with OK.
   void AddComputerEntry(std::string_view name, std::string_view number);
@@ -83,11 +80,11 @@ class PhoneBook {
                                              const std::vector<size_t>& selected_phone) const;
 
  private:
-  SortedList in_phone_;
-  SortedList in_computer_;
+  SortedList inPhone_;
+  SortedList inComputer_;
   std::string signature_;
   bool modified_ = false;
-  bool signature_edited_ = false;
+  bool signatureEdited_ = false;
 };
 
 }  // namespace tavel::sms

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sms/folders/message_folder.h"
+#include "tavel/text.h"
 
 namespace tavel::sms {
 namespace {
@@ -57,7 +58,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
           "No one to send message to.  Enter or select phone numbers and click \"Send\" again.");
       return SendOutcome::kNoRecipients;
     }
-    std::string text(TrimBlanks(request.english));
+    std::string text(Trim(request.english));
     bool with_picture = request.include_picture;
     std::string picture_path = request.picture_path;
     if (!request.picture_mode) {
@@ -78,7 +79,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
     }
     if (request.include_signature) {
       text += "\n\n";
-      text += TrimBlanks(request.signature);
+      text += Trim(request.signature);
     }
     if (connection.link_type == kLinkNotDetected) {
       if (!DetectPhone(link, connection, host)) {
@@ -146,7 +147,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
 
 bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook& book,
                               PhoneUi& ui) {
-  if (ui.AskYesNo("Do you want to clear current numbers in the list?")) book.in_phone().Clear();
+  if (ui.AskYesNo("Do you want to clear current numbers in the list?")) book.inPhone().Clear();
   BusyCursor busy(ui);
   ui.Status("Connecting to phone ...");
   if (connection.link_type == kLinkNotDetected && !DetectPhone(link, connection, ui)) {
@@ -168,7 +169,7 @@ bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook
       if (entry->name.empty()) {
         ++free_slots;
       } else {
-        book.in_phone().Add(entry->name + ", " + entry->number);
+        book.inPhone().Add(entry->name + ", " + entry->number);
         ++numbers;
       }
     }
@@ -178,7 +179,7 @@ bool UpdatePhoneBookFromPhone(PhoneLink& link, Connection& connection, PhoneBook
   ui.Status("Extracting numbers from phone ...");
   scan(PhoneMemory::kPhone, "phone");
   link.Close();
-  book.set_modified();
+  book.SetModified();
   ui.Status(std::to_string(numbers) + " numbers in phone. " + std::to_string(free_slots) +
             " slots available.");
   return true;

@@ -70,7 +70,7 @@ SendOutcome SendMessage(PhoneLink& link, Connection& connection, const SendReque
                         SendHost& host);
 
 // "Update list from mobile phone": reads the SIM card, then the phone memory, into
-// `in_phone`. Returns false when the phone could not be reached.
+// `inPhone`. Returns false when the phone could not be reached.
 // A phone that answers every location never ends a scan by itself; no memory of the phones
 // the console serves has more locations than this.
 inline constexpr int kMaxPhoneBookLocations = 1000;

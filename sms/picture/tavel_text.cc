@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/charset.h"
+#include "tavel/one_byte_tamil.h"
 #include "tavel/utf.h"
 
 namespace tavel::sms {
@@ -24,10 +25,7 @@ const std::vector<Spelling>& Spellings() {
         const auto uni = Cell(row, col, kUnicodeTamil);
         if (tavel.empty() || uni.empty()) continue;
         std::u32string u;
-        for (const char b : uni) {
-          const auto v = static_cast<unsigned char>(b);
-          u += v >= 0x80 ? static_cast<char32_t>(0x0B00 + v) : static_cast<char32_t>(v);
-        }
+        for (const char b : uni) u += UnicodeFromOneByteTamil(static_cast<unsigned char>(b));
         t.push_back({std::move(u), tavel});
       }
     }

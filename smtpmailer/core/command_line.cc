@@ -2,16 +2,9 @@
 
 #include <cctype>
 
+#include "tavel/text.h"
+
 namespace tavel::smtpmailer {
-namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 std::vector<CommandLineOption> ParseCommandLine(std::string_view line) {
   line = TrimBlanks(line);

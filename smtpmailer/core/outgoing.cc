@@ -1,6 +1,6 @@
 #include "smtpmailer/core/outgoing.h"
 
-#include "smtpmailer/core/trim.h"
+#include "tavel/text.h"
 
 namespace tavel::smtpmailer {
 namespace {
@@ -16,12 +16,12 @@ std::string HeaderValue(std::string_view text) {
 }
 
 void AddAddress(std::string_view entry, std::vector<std::string>& out) {
-  entry = TrimControls(entry);
+  entry = Trim(entry);
   const size_t open = entry.rfind('<');
   if (open != std::string_view::npos) {
     const size_t close = entry.find('>', open);
-    entry = TrimControls(entry.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                              : close - open - 1));
+    entry = Trim(entry.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   }
   // Control characters would break the SMTP command line they travel in.
   for (const char c : entry) {
@@ -53,7 +53,7 @@ std::vector<std::string> EnvelopeAddresses(std::string_view field) {
 
 PreparedMail PrepareMail(const MailFields& f, const SenderSettings& sender) {
   PreparedMail mail;
-  mail.from = std::string(TrimControls(sender.email));
+  mail.from = std::string(Trim(sender.email));
   std::string cc = f.cc;
   if (sender.copyMe) cc += "," + sender.email;
   for (const std::string_view field : {std::string_view(f.to), std::string_view(cc), std::string_view(f.bcc)}) {

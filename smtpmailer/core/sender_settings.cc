@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "smtpmailer/core/trim.h"
+#include "tavel/text.h"
 
 namespace tavel::smtpmailer {
 namespace {
@@ -47,7 +47,7 @@ SenderSettings ResolveSenderSettings(const SenderSources& sources) {
 }
 
 ValueMap SenderSettingsValues(const SenderSettings& s) {
-  auto trimmed = [](const std::string& text) { return std::string(TrimControls(text)); };
+  auto trimmed = [](const std::string& text) { return std::string(Trim(text)); };
   ValueMap values;
   values["SenderName"] = trimmed(s.name);
   values["SenderNameTamil"] = trimmed(s.nameTamil);
@@ -61,12 +61,12 @@ ValueMap SenderSettingsValues(const SenderSettings& s) {
 }
 
 std::optional<std::string_view> CheckSetup(const SenderSettings& s) {
-  if (TrimControls(s.email).empty()) return "You must enter a valid email address !";
+  if (Trim(s.email).empty()) return "You must enter a valid email address !";
   return std::nullopt;
 }
 
 Result<int> SmtpPort(std::string_view portText) {
-  const std::string_view text = TrimControls(portText);
+  const std::string_view text = Trim(portText);
   if (text.empty()) return 25;
   int port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);

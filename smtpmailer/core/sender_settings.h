@@ -25,7 +25,7 @@ struct SenderSettings {
   std::string port = "25";  // "SenderPort", decimal text
   bool copyMe = false;    // "CopyMe", "true" or "false"
   AfterSending afterSending = AfterSending::DoNothing;
-  // Beyond the original program: a login for servers that want one ("SenderUser"). The
+  // A login for servers that want one ("SenderUser"); empty sends without logging in. The
   // password is never stored; the window asks for it.
   std::string user;
 

@@ -2,13 +2,13 @@
 // romanising command, rewrites the work file as "<encoding>:<text in upper case>".
 #include <gio/gio.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "platform/bus/bus.h"
 #include "smtpmailer/core/subject_conversion.h"
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -21,9 +21,7 @@ int main(int argc, char** argv) {
           return 0;
         auto text = tavel::ReadWholeFile(work_file);
         std::string out = std::to_string(l) + ":";
-        if (text) {
-          for (char c : text.value()) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        if (text) out += tavel::UpperCase(*text);
         (void)tavel::WriteFileAtomically(work_file, out);
         return 0;
       });

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "tavel/files.h"
-#include "webmailer/core/text.h"
+#include "tavel/text.h"
 
 namespace tavel::webmailer {
 namespace {
@@ -44,7 +44,7 @@ Result<std::optional<std::vector<std::string>>> ReadContactFile(const std::files
   }
   auto bytes = ReadWholeFile(path);
   if (!bytes) return bytes.error();
-  return std::optional<std::vector<std::string>>(SplitLines(*bytes));
+  return std::optional<std::vector<std::string>>(SplitLinesCopied(*bytes));
 }
 
 std::string DisplayText(std::string_view line) {

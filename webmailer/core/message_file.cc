@@ -1,17 +1,10 @@
 #include "webmailer/core/message_file.h"
 
 #include "tavel/files.h"
-#include "webmailer/core/text.h"
+#include "tavel/text.h"
 
 namespace tavel::webmailer {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool Contains(std::string_view line, std::string_view what) {
   return line.find(what) != std::string_view::npos;
@@ -86,7 +79,7 @@ Status WriteMessageFile(const std::filesystem::path& path, const MessageSender& 
 
 OpenedMessage ParseMessageFile(std::string_view bytes, bool oldFormat, const ContactBook& contacts) {
   OpenedMessage out;
-  const std::vector<std::string> lines = SplitLines(bytes);
+  const std::vector<std::string> lines = SplitLinesCopied(bytes);
   if (oldFormat) {
     ParseOldFormat(lines, out);
   } else {
@@ -113,8 +106,9 @@ std::string DecodeQuotedPrintable(std::string_view text) {
       i += 2;
     } else if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
       i += 1;
-    } else if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+    } else if (i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+               HexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += '=';

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tavel/text.h"
 #include "webmailer/core/contacts.h"
 #include "webmailer/core/gateway.h"
-#include "webmailer/core/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavel::webmailer;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto lines = SplitLines(bytes);
+  const auto lines = tavel::SplitLinesCopied(bytes);
   const RecipientList list = RecipientsFromLines(lines);
   ContactBook book;
   book.user = lines;

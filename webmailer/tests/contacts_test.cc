@@ -5,8 +5,8 @@
 #include <map>
 
 #include "platform/testing/testing.h"
+#include "tavel/text.h"
 #include "webmailer/core/particulars.h"
-#include "webmailer/core/text.h"
 
 namespace tavel::webmailer {
 namespace {

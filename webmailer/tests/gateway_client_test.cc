@@ -1,15 +1,15 @@
 // The form posts against a local web server started for each test.
 #include "webmailer/net/gateway_client.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <map>
 
 #include "platform/testing/server_process.h"
 #include "platform/testing/testing.h"
 #include "tavel/files.h"
-#include "webmailer/core/text.h"
+#include "tavel/text.h"
 
 namespace tavel::webmailer {
 namespace {
@@ -37,9 +37,7 @@ class SiteProcess {
       if (requests.empty()) continue;
       if (line.starts_with("HEADER ")) {
         const size_t colon = line.find(": ");
-        std::string name = line.substr(7, colon - 7);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        requests.back().headers[name] = line.substr(colon + 2);
+        requests.back().headers[LowerCase(line.substr(7, colon - 7))] = line.substr(colon + 2);
       }
       if (line.starts_with("BODY ")) requests.back().body = testing::ServerProcess::FromHex(line.substr(5));
     }
@@ -68,11 +66,9 @@ Form ParseMultipart(const std::string& body, const std::string& contentType) {
     const size_t next = body.find("\r\n" + delimiter, headersEnd);
     if (headersEnd == std::string::npos || next == std::string::npos) break;
     FormField field;
-    for (const std::string& header : SplitLines(body.substr(pos, headersEnd - pos))) {
+    for (const std::string& header : SplitLinesCopied(body.substr(pos, headersEnd - pos))) {
       const std::string prefix = "content-disposition: form-data; name=\"";
-      std::string lower = header;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower.starts_with(prefix)) {
+      if (StartsWithIgnoringCase(header, prefix)) {
         field.name = header.substr(prefix.size(), header.size() - prefix.size() - 1);
       } else {
         parts.push_back({"unexpected part header", header});

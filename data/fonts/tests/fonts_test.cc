@@ -120,7 +120,7 @@ TEST(GeneratedFonts, FileAndFamilyNamesAreTheOnesProgramsLookFor) {
     SCOPED_TRACE(font.path);
     const std::string file = fs::path(font.path).filename().string();
     EXPECT_LE(file.size(), 31u);
-    EXPECT_EQ(file.rfind(prefix.at(font.encoding), 0), 0u);
+    EXPECT_TRUE(file.starts_with(prefix.at(font.encoding)));
     ASSERT_TRUE(ft.Open(font.path, 16));
     EXPECT_EQ(std::string(ft.face()->family_name), font.family);
     EXPECT_EQ(std::string(ft.face()->style_name), "Regular");

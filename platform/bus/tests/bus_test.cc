@@ -31,7 +31,7 @@ class BusTest : public ::testing::Test {
     auto peer = ChildProcess::Start({BUS_TEST_PEER, class_name});
     EXPECT_TRUE(peer) << peer.error().message;
     std::string line = peer->ReadLine();
-    EXPECT_EQ(line.rfind("ready ", 0), 0u) << line;
+    EXPECT_TRUE(line.starts_with("ready ")) << line;
     if (ready != nullptr) *ready = line;
     return std::move(*peer);
   }

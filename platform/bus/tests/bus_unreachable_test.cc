@@ -15,7 +15,7 @@ TEST(BusUnreachableTest, EveryCallFailsWithoutABus) {
     return int64_t{1};
   });
   ASSERT_FALSE(window);
-  EXPECT_EQ(window.error().message.rfind("Cannot reach the session message bus: ", 0), 0u)
+  EXPECT_TRUE(window.error().message.starts_with("Cannot reach the session message bus: "))
       << window.error().message;
   EXPECT_FALSE(FindWindow("TTavelSetup"));
   EXPECT_EQ(SendMessage("TTavelSetup", kCommandMessage, 49009, 49202), 0);

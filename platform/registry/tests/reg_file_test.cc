@@ -87,7 +87,7 @@ TEST(RegFile, DamagedPartsAreReportedAndSkipped) {
                              c.bad_line + "\n\"after\"=\"2\"\n";
     const ParsedFile parsed = ParseRegFile(file, kRoot);
     ASSERT_EQ(parsed.problems.size(), 1u) << c.bad_line;
-    EXPECT_EQ(parsed.problems[0].rfind("line 5: ", 0), 0u) << parsed.problems[0];
+    EXPECT_TRUE(parsed.problems[0].starts_with("line 5: ")) << parsed.problems[0];
     EXPECT_NE(parsed.problems[0].find(c.problem), std::string::npos) << parsed.problems[0];
     EXPECT_EQ(Text(parsed.root, "k", "before"), "1") << c.bad_line;
     EXPECT_EQ(Text(parsed.root, "k", "after"), "2") << c.bad_line;

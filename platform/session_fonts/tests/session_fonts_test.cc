@@ -67,7 +67,7 @@ TEST_F(SessionFontsTest, ARegistrationLeftByAKilledProgramGoesAtTheNextStart) {
   auto holder = ChildProcess::Start({FONT_HOLDER, font_.string()});
   ASSERT_TRUE(holder);
   std::string said = holder->ReadLine(10000);
-  ASSERT_EQ(said.rfind("added ", 0), 0u) << said;
+  ASSERT_TRUE(said.starts_with("added ")) << said;
   const fs::path stale_folder = said.substr(6);
 
   // While the holder lives, another registration leaves it alone.

@@ -53,26 +53,26 @@ class PhoneBookFiles : public ::testing::Test {
 
 TEST_F(PhoneBookFiles, EditCollectSaveAndLoad) {
   PhoneBook book = PhoneBook::Load(dir_);  // no files yet
-  EXPECT_TRUE(book.in_computer().items().empty());
+  EXPECT_TRUE(book.inComputer().items().empty());
   book.AddComputerEntry("zed", "3");
   book.AddComputerEntry("Amma", "1");
   book.AddComputerEntry("bala", "2");
-  book.in_phone().Add("Office, 044");
-  EXPECT_EQ(book.in_computer().items(), (std::vector<std::string>{"Amma, 1", "bala, 2", "zed, 3"}));
-  book.ReplaceEntry(book.in_computer(), 0, "Zoe", "9");
-  EXPECT_EQ(book.in_computer().items().back(), "Zoe, 9");
+  book.inPhone().Add("Office, 044");
+  EXPECT_EQ(book.inComputer().items(), (std::vector<std::string>{"Amma, 1", "bala, 2", "zed, 3"}));
+  book.ReplaceEntry(book.inComputer(), 0, "Zoe", "9");
+  EXPECT_EQ(book.inComputer().items().back(), "Zoe, 9");
   EXPECT_EQ(book.CollectRecipients({2, 0}, {0}),
             (std::vector<std::string>{"2, bala", "9, Zoe", "044, Office"}));
   EXPECT_EQ(book.RemoveComputerEntries({1, 1, 7}), 1u);
-  book.set_signature("Regards\r\nKumar");
+  book.SetSignature("Regards\r\nKumar");
   ASSERT_TRUE(book.NeedsSaving());
   ASSERT_TRUE(book.Save(dir_));
   EXPECT_FALSE(book.NeedsSaving());
   EXPECT_EQ(*ReadWholeFile(dir_ / kComputerNumbersFile), "bala, 2\r\nZoe, 9\r\n");
 
   PhoneBook again = PhoneBook::Load(dir_);
-  EXPECT_EQ(again.in_computer().items(), book.in_computer().items());
-  EXPECT_EQ(again.in_phone().items(), book.in_phone().items());
+  EXPECT_EQ(again.inComputer().items(), book.inComputer().items());
+  EXPECT_EQ(again.inPhone().items(), book.inPhone().items());
   EXPECT_EQ(again.signature(), "Regards\r\nKumar");
 }
 

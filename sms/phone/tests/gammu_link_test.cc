@@ -145,7 +145,7 @@ TEST_F(GammuDummyPhone, PhoneBookScan) {
   Connection connection{"COM3F", 0};
   PhoneBook book;
   ASSERT_TRUE(UpdatePhoneBookFromPhone(link, connection, book, ui));
-  EXPECT_EQ(book.in_phone().items(),
+  EXPECT_EQ(book.inPhone().items(),
             (std::vector<std::string>{"Amma, 0441234", "Kumar, 987", "Office, +91442"}));
 }
 

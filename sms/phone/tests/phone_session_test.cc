@@ -229,9 +229,9 @@ TEST(PhoneBookUpdate, ScansSimThenPhoneMemory) {
   ui.answer = true;
   Connection connection{"COM1", 1};
   PhoneBook book;
-  book.in_phone().Add("Old, 0");
+  book.inPhone().Add("Old, 0");
   ASSERT_TRUE(UpdatePhoneBookFromPhone(link, connection, book, ui));
-  EXPECT_EQ(book.in_phone().items(), (std::vector<std::string>{"Amma, 1", "Office, 5"}));
+  EXPECT_EQ(book.inPhone().items(), (std::vector<std::string>{"Amma, 1", "Office, 5"}));
   // SIM locations 1-3 and the end at 4, then the phone memory from 1 again.
   EXPECT_THAT(link.calls, ElementsAre("open COM1 1", "read 1", "read 2", "read 3", "read 4", "read 1",
                                       "read 2", "read 3", "read 4", "read 5", "read 6", "close"));
@@ -243,7 +243,7 @@ TEST(PhoneBookUpdate, ScansSimThenPhoneMemory) {
   Connection none{"COM1", 1};
   EXPECT_FALSE(UpdatePhoneBookFromPhone(silent, none, book, ui));
   EXPECT_EQ(ui.statuses.back(), "Cannot connect to phone!");
-  EXPECT_EQ(book.in_phone().items().size(), 2u);
+  EXPECT_EQ(book.inPhone().items().size(), 2u);
 }
 
 TEST(PhoneBookUpdate, EndlessPhoneStillEnds) {

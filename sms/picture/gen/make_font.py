@@ -265,9 +265,9 @@ def main():
         import importlib.util, os
         path = os.path.join(os.path.dirname(__file__), 'fixes.py')
         if os.path.exists(path):
-            spec = importlib.util.spec_from_file_location('fixes', path)
-            mod = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(mod)
+            found = importlib.util.spec_from_file_location('fixes', path)
+            mod = importlib.util.module_from_spec(found)
+            found.loader.exec_module(mod)
             fixes = mod.FIXES
     except ImportError:
         pass
