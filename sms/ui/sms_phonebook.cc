@@ -101,7 +101,7 @@ TForm_Phonebook::TForm_Phonebook(std::filesystem::path dataFolder, Connection co
   signature_->setPlainText(QString::fromLatin1(book_.signature().data(), static_cast<qsizetype>(book_.signature().size())));
   signature_->setMaximumHeight(signature_->fontMetrics().lineSpacing() * 4 + 12);
   connect(signature_, &QPlainTextEdit::textChanged, this, [this] {
-    book_.set_signature(signature_->toPlainText().toLatin1().toStdString());
+    book_.SetSignature(signature_->toPlainText().toLatin1().toStdString());
   });
 
   auto tool = [this](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
@@ -171,8 +171,8 @@ QString TForm_Phonebook::statusText() const { return status_->text(); }
 void TForm_Phonebook::ShowLists() {
   inPhone_->clear();
   inComputer_->clear();
-  for (const auto& e : book_.in_phone().items()) inPhone_->addItem(Text(e));
-  for (const auto& e : book_.in_computer().items()) inComputer_->addItem(Text(e));
+  for (const auto& e : book_.inPhone().items()) inPhone_->addItem(Text(e));
+  for (const auto& e : book_.inComputer().items()) inComputer_->addItem(Text(e));
   removeEntry_->setEnabled(false);
 }
 
@@ -194,7 +194,7 @@ void TForm_Phonebook::sbAddEntryClick() {
   if (AskEntry(editor, QStringLiteral(" - enter phone no."))) {
     book_.AddComputerEntry(editor.name().toStdString(), editor.number().toStdString());
   }
-  book_.set_modified();
+  book_.SetModified();
   ShowLists();
 }
 
@@ -202,14 +202,14 @@ void TForm_Phonebook::EditPhoneBookEntry() {
   QListWidget* list = inPhone_->hasFocus() ? inPhone_ : inComputer_;
   const int row = list->currentRow();
   if (row < 0) return;
-  SortedList& entries = list == inPhone_ ? book_.in_phone() : book_.in_computer();
+  SortedList& entries = list == inPhone_ ? book_.inPhone() : book_.inComputer();
   const NameAndNumber split = SplitEntry(entries.items()[static_cast<size_t>(row)]);
   TFormAddPhoneNumber editor(this);
   editor.SetEntry(Text(split.name), Text(split.number));
   if (AskEntry(editor, QStringLiteral(" - edit phone no."))) {
     book_.ReplaceEntry(entries, static_cast<size_t>(row), editor.name().toStdString(), editor.number().toStdString());
   }
-  book_.set_modified();
+  book_.SetModified();
   ShowLists();
 }
 
@@ -217,13 +217,13 @@ void TForm_Phonebook::sbRemoveEntryClick() {
   const std::vector<size_t> selected = Selected(inComputer_);
   if (selected.empty()) return;
   std::vector<std::string> entries;
-  for (size_t i : selected) entries.push_back(book_.in_computer().items()[i]);
+  for (size_t i : selected) entries.push_back(book_.inComputer().items()[i]);
   size_t removed = 0;
   if (ui::ShowMessage({Title(), DeleteConfirmationText(entries), ui::MessageIcon::kQuestion, ui::MessageButtons::kYesNo},
                       this) == ui::MessageAnswer::kYes) {
     removed = book_.RemoveComputerEntries(selected);
   }
-  book_.set_modified();
+  book_.SetModified();
   ShowLists();
   status_->setText(tr("%1 entries removed!").arg(removed));
 }
@@ -286,8 +286,8 @@ void TForm_Phonebook::sbUpdateListFromPhoneClick() {
   });
   connect(job_, &PhoneJob::finished, this, [this, result, connection] {
     // Only the phone's numbers come from the worker: the rest may have been edited meanwhile.
-    book_.in_phone() = result->in_phone();
-    if (result->modified()) book_.set_modified();
+    book_.inPhone() = result->inPhone();
+    if (result->modified()) book_.SetModified();
     connection_ = *connection;
     job_->deleteLater();
     job_ = nullptr;
