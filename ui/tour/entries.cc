@@ -2,6 +2,7 @@
 
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
+#include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -39,6 +40,14 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 3); }},
       {"matrixpad-unicode-matrix", "Matrix editor: the one-byte Unicode matrix, shown as Unicode Tamil",
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "Unicode_s.mtx", 3); }},
+      {"sms-console", "smsdesk: three Tamil lines on the phone preview, key pad, English part, recipients", sms::SampleConsole},
+      {"sms-console-picture", "smsdesk started with -p: the picture on the phone, the Tamil lines disabled", sms::SamplePictureConsole},
+      {"sms-phone-book", "smsdesk: the phone book with numbers in the phone and on the computer", sms::SamplePhoneBook},
+      {"sms-add-phone-number", "smsdesk: adding a phone book entry", sms::SampleAddPhoneNumber},
+      {"sms-message-list", "smsdesk: a message folder with its Tamil lines, text and recipients", sms::SampleMessageList},
+      {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
+      {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
+      {"sms-about-box", "smsdesk: its about box", sms::SampleAboutBox},
   };
   return entries;
 }
