@@ -8,7 +8,7 @@
 #include <string>
 
 #include "matrix/editor/matrix_editor.h"
-#include "matrix/tests/hex.h"
+#include "tavel/text.h"
 #include "tavel/files.h"
 
 namespace tavel::matrixpad {
@@ -287,7 +287,7 @@ TEST(MatrixEditor, ExpansionRebuildsTheShippedMatrices) {
         if (got == want) {
           ++same;
         } else if (!Explained(file, {row, column})) {
-          ADD_FAILURE() << CellName({row, column}) << ": " << Hex(got) << " instead of " << Hex(want);
+          ADD_FAILURE() << CellName({row, column}) << ": " << HexDump(got) << " instead of " << HexDump(want);
         }
       }
     }
@@ -323,7 +323,7 @@ TEST(MatrixEditor, TryGoesToUnicodeAndBack) {
   const std::string sample = tavel.cells[1][0] + tavel.cells[10][kPureColumn];  // ka, m
   TryResult tried = TryLine(ToMatrix(tavel), unicode, sample);
   EXPECT_EQ(tried.unicodeUtf8, "கம்");
-  EXPECT_TRUE(tried.same) << Hex(tried.back);
+  EXPECT_TRUE(tried.same) << HexDump(tried.back);
   // Bytes given to two letters read as the first of them: the Unicode line shows it.
   tavel.cells[0][0] = tavel.cells[1][0];
   tried = TryLine(ToMatrix(tavel), unicode, sample);

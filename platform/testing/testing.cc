@@ -98,8 +98,10 @@ Result<PrivateSessionBus> PrivateSessionBus::Start() {
 }
 
 Result<PrivateXServer> PrivateXServer::Start() {
-  // -displayfd lets the server pick a free display and tell us its number.
-  auto server = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+  // -displayfd lets the server pick a free display and tell us its number; -noreset keeps
+  // it from resetting whenever its last client leaves, which a client starting at that
+  // moment would see as a display that cannot be opened.
+  auto server = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset",
                                      "-screen", "0", "640x480x24"});
   if (!server) return server.error();
   std::string number = server->ReadLine(15000);

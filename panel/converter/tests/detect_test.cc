@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel/converter/encodings.h"
-#include "panel/converter/tests/test_util.h"
+#include "panel/converter/testing/converter_testing.h"
 #include "tavel/cp1252.h"
 
 namespace tavel {

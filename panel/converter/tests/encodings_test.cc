@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel/converter/tests/test_util.h"
+#include "panel/converter/testing/converter_testing.h"
 
 namespace tavel {
 namespace {

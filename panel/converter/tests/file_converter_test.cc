@@ -10,7 +10,7 @@
 
 #include "matrix/convert.h"
 #include "matrix/mtx.h"
-#include "panel/converter/tests/test_util.h"
+#include "panel/converter/testing/converter_testing.h"
 #include "tavel/cp1252.h"
 
 namespace tavel {

@@ -12,14 +12,16 @@ if [[ -z "$soffice" ]]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A fresh home: no settings file of the user's, so the built-in font table applies.
 export HOME="$work/home"
+unset USER_HOME XDG_DATA_HOME
 mkdir -p "$HOME" "$work/docs" "$work/out"
 
 names=()
 for expected in "$fixtures"/*.txt; do
   name=$(basename "$expected" .txt)
   cp "$fixtures/$name.rtf" "$work/docs/"
-  "$rtfshift" --to unicode --config "$work/none.cfg" "$work/docs/$name.rtf" >/dev/null
+  "$rtfshift" --to unicode "$work/docs/$name.rtf" >/dev/null
   names+=("$name")
 done
 

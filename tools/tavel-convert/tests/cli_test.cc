@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "panel/converter/tests/test_util.h"
+#include "panel/converter/testing/converter_testing.h"
 #include "tavel/cp1252.h"
 
 namespace tavel::cli {

@@ -1,4 +1,5 @@
-// Helpers shared by the converter's tests: a scratch folder and file access.
+// Test support the converter offers to its own tests and to its front ends' tests (tavel-convert):
+// a scratch folder, file access, and small matrices that make a conversion visible.
 #pragma once
 
 #include <gtest/gtest.h>
