@@ -1,6 +1,7 @@
 #include "engine/composer.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "engine/layout_row.h"
@@ -205,7 +206,9 @@ KeyChar Translate(int virtualKey, bool shift) {
   return static_cast<KeyChar>(kNonTextKey | (virtualKey & 0xFF));
 }
 
-std::optional<UsKey> UsKeyForCharacter(char32_t ch) {
+namespace {
+
+constexpr std::optional<UsKey> UsKeyByRule(char32_t ch) {
   if (ch == U' ') return UsKey{kVkSpace, false};
   if (ch == U'\t') return UsKey{kVkTab, false};
   if (ch == U'\r') return UsKey{kVkReturn, false};
@@ -222,6 +225,19 @@ std::optional<UsKey> UsKeyForCharacter(char32_t ch) {
     if (p.shifted == c) return UsKey{p.virtualKey, true};
   }
   return std::nullopt;
+}
+
+// Every key is looked up once, at compile time: batch typing asks for each character.
+constexpr auto kUsKeys = [] {
+  std::array<std::optional<UsKey>, 0x80> keys{};
+  for (char32_t ch = 0; ch < keys.size(); ++ch) keys[ch] = UsKeyByRule(ch);
+  return keys;
+}();
+
+}  // namespace
+
+std::optional<UsKey> UsKeyForCharacter(char32_t ch) {
+  return ch < kUsKeys.size() ? kUsKeys[ch] : std::nullopt;
 }
 
 // ---- Composer ------------------------------------------------------------------------------
