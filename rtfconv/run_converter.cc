@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rtfconv/unicode_tamil.h"
+#include "tavel/one_byte_tamil.h"
 #include "tavel/text.h"
 
 namespace tavel::rtf {
@@ -502,22 +504,69 @@ RunConverter::RunConverter(const GlyphRecord* source, const GlyphRecord* target)
 }
 
 void RunConverter::Reset(const GlyphRecord* source, const GlyphRecord* target) {
-  source_ = source;
   unicode_ = target != nullptr && target->tag == kUnicodeTag;
+  unicodeSource_ = source != nullptr && source->tag == kUnicodeTag;
+  source_ = unicodeSource_ ? &Tscii17Record() : source;
   target_ = unicode_ ? &Tscii17Record() : target;
 }
 
-void RunConverter::AppendAsRtf(std::string_view run, std::string& out) {
+void RunConverter::AppendEightBitAsRtf(std::string_view bytes, std::string& out) {
   scratch_.clear();
-  if (source_ == nullptr || target_ == nullptr) {
-    AppendRtfText(run, out);
-    return;
-  }
-  AppendConvertedRun(run, *source_, *target_, scratch_);
+  AppendConvertedRun(bytes, *source_, *target_, scratch_);
   if (unicode_) {
     AppendTsciiAsUnicodeEscapes(scratch_, out);
   } else {
     AppendRtfText(scratch_, out);
+  }
+}
+
+void RunConverter::AppendUnicodeAsRtf(std::string_view one_byte, std::string& out) {
+  if (unicode_) {
+    AppendOneByteTamilAsRtf(one_byte, out);
+    return;
+  }
+  // Letters the tables spell are gathered into TSCII and converted together, so that a
+  // prefix sign and its consonant reach the target's rules side by side.
+  tscii_.clear();
+  size_t i = 0;
+  while (i < one_byte.size()) {
+    const TsciiLetter letter = LongestTsciiLetter(one_byte.substr(i));
+    if (letter.taken > 0) {
+      tscii_.append(letter.tscii);
+      i += letter.taken;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(one_byte[i]);
+    if (b < 0x80) {
+      tscii_.push_back(static_cast<char>(b));
+    } else {
+      AppendEightBitAsRtf(tscii_, out);
+      tscii_.clear();
+      AppendOneByteTamilAsRtf(one_byte.substr(i, 1), out);
+    }
+    ++i;
+  }
+  AppendEightBitAsRtf(tscii_, out);
+}
+
+void RunConverter::AppendAsRtf(std::string_view run, std::string& out) {
+  if (source_ == nullptr || target_ == nullptr) {
+    AppendRtfText(run, out);
+  } else if (unicodeSource_) {
+    AppendUnicodeAsRtf(run, out);
+  } else {
+    AppendEightBitAsRtf(run, out);
+  }
+}
+
+void AppendOneByteTamilAsRtf(std::string_view one_byte, std::string& out) {
+  for (size_t i = 0; i < one_byte.size(); ++i) {
+    const auto b = static_cast<unsigned char>(one_byte[i]);
+    if (b < 0x80) {
+      AppendRtfText(one_byte.substr(i, 1), out);
+    } else {
+      AppendEscape(UnicodeFromOneByteTamil(b), out);
+    }
   }
 }
 
