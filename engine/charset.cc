@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tavel/one_byte_tamil.h"
+#include "tavel/text.h"
 
 namespace tavel::engine {
 namespace {
@@ -29,14 +30,6 @@ constexpr std::array<std::string_view, kLayoutCount> kLayoutNames = {
     "Tavel",          "Tamil99",        "Tamil97",     "Mylai98",
     "New Typewriter", "Old Typewriter", "Tavel Indic", "Quorel-6",
 };
-
-constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 // One table cell: up to 11 bytes and a terminating zero, as the tables have always held.
 struct CellBytes {

@@ -1,9 +1,12 @@
 #include "rtfconv/conversion_job.h"
 
-#include <random>
+#include <cerrno>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "rtfconv/rtf_stream.h"
+#include "tavel/files.h"
 
 namespace tavel::rtf {
 
@@ -34,40 +37,34 @@ Result<std::string> LoadFontTableFromFile(const fs::path& source, FontGrid& grid
   return status;
 }
 
+Status CheckRtfDocument(const fs::path& source) {
+  std::error_code ec;
+  if (fs::is_directory(source, ec)) return Error{source.string() + ": " + SystemErrorText(EISDIR)};
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return Error{source.string() + ": " + SystemErrorText(errno)};
+  char head[256];
+  in.read(head, sizeof(head));
+  const std::string_view start(head, static_cast<size_t>(in.gcount()));
+  const size_t first = start.find_first_not_of(" \t\r\n");
+  if (start.empty()) return Error{source.string() + ": not an RTF document (empty file)"};
+  if (first == std::string_view::npos || !start.substr(first).starts_with("{\\rtf")) {
+    return Error{source.string() + ": not an RTF document (it does not start with {\\rtf)"};
+  }
+  return Ok();
+}
+
 namespace {
 
-// Removes a file when it goes out of scope unless released.
-class FileRemover {
+// The converted document streams into the output target, which replaces the target file
+// only once the conversion is complete.
+class OutputFileSink final : public ByteSink {
  public:
-  explicit FileRemover(fs::path path) : path_(std::move(path)) {}
-  FileRemover(const FileRemover&) = delete;
-  FileRemover& operator=(const FileRemover&) = delete;
-  ~FileRemover() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-  void Release() { path_.clear(); }
-  void Reset(fs::path path) { path_ = std::move(path); }
+  explicit OutputFileSink(OutputFile& file) : file_(&file) {}
+  Status Write(std::string_view bytes) override { return file_->Write(bytes); }
 
  private:
-  fs::path path_;
+  OutputFile* file_;
 };
-
-// A new file beside `target` that no one else uses.
-Result<fs::path> CreateTemporaryBeside(const fs::path& target, FileSink& sink) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." +
-                                                  std::to_string(random() % 1000000) + ".part");
-    if (sink.Create(temp, /*exclusive=*/true)) return temp;
-    std::error_code ec;
-    if (!fs::exists(temp, ec)) break;
-  }
-  return Error{"ConvertDocContent: Cannot open " + target.string()};
-}
 
 }  // namespace
 
@@ -76,13 +73,12 @@ Result<ConversionReport> ConvertFile(const fs::path& source, const fs::path& tar
                                      const FileConversionOptions& options) {
   std::error_code ec;
   const std::string in_use = "Cannot write to " + target.string() + ". The file may be in use";
-  if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return Error{in_use};
-  if (fs::equivalent(source, target, ec)) return Error{in_use};
+  if (fs::is_directory(target, ec) || fs::equivalent(source, target, ec)) return Error{in_use};
 
   std::vector<std::string> notes;
   // PrepareRTF: the working copy. When it cannot be made the source itself is read.
   fs::path working = WorkingCopyPathFor(source);
-  FileRemover remove_working(fs::path{});
+  std::optional<ScratchFile> working_copy;
   if (fs::equivalent(source, working, ec)) {
     working = source;
   } else {
@@ -92,43 +88,40 @@ Result<ConversionReport> ConvertFile(const fs::path& source, const fs::path& tar
     if (!in.Open(source)) {
       notes.push_back(source.string() + ": PrepareRTF Cannot Open");
       working = source;
-    } else if (!copy.Create(working, /*exclusive=*/false)) {
+    } else if (working_copy.emplace(working); !copy.Create(working, /*exclusive=*/true)) {
+      // Created exclusively: never written through a link planted under its name.
       notes.push_back(working.string() + ": Cannot Open");
       working = source;
     } else {
-      FileRemover cleanup(working);
       Status prepared = PrepareRTF(in, copy);
       Status closed = copy.Close();
       if (!prepared || !closed) {
         notes.push_back(source.string() + ": PrepareRTF Read Failed");
         working = source;
-      } else {
-        cleanup.Release();
       }
     }
-    if (working != source) remove_working.Reset(working);
   }
 
   FileSource in;
   if (!in.Open(working)) return Error{"ConvertDocContent: Cannot open " + source.string()};
-  FileSink out;
-  auto temp = CreateTemporaryBeside(target, out);
-  if (!temp) return temp.error();
-  FileRemover remove_temp(*temp);
+  auto out = OutputFile::Open(target);
+  if (!out) return Error{"ConvertDocContent: Cannot open " + out.error().message};
+  OutputFileSink sink(*out);
 
   ConversionOptions document_options;
   document_options.target_tag = options.target_tag;
-  document_options.check_braces = !IsEditorDocument(target);
+  document_options.check_braces = false;  // checked below, with the caller's words
   const uint64_t total = in.size();
   if (options.progress) {
     document_options.progress = [&](uint64_t done) { options.progress(done, total); };
   }
-  auto report = ConvertDocument(in, out, grid, classifier, document_options);
+  auto report = ConvertDocument(in, sink, grid, classifier, document_options);
   if (!report) return report.error();
-  if (auto closed = out.Close(); !closed) return closed.error();
-  fs::rename(*temp, target, ec);
-  if (ec) return Error{in_use};
-  remove_temp.Release();
+  if (report->brace_count != 0 && !IsEditorDocument(target)) {
+    return Error{options.describe_unbalanced ? options.describe_unbalanced(report->brace_count)
+                                             : UnbalancedBracesMessage(report->brace_count)};
+  }
+  if (auto committed = out->Commit(); !committed) return committed.error();
   notes.insert(notes.end(), report->messages.begin(), report->messages.end());
   report->messages = std::move(notes);
   return report;

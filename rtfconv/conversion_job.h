@@ -27,10 +27,17 @@ Result<std::string> LoadFontTableFromFile(const std::filesystem::path& source, F
                                           const FontClassifier& classifier,
                                           std::string_view target_tag);
 
+// Whether `source` is an RTF document, i.e. starts with "{\rtf" after any white space. The
+// error names the file and what is wrong: "<path>: not an RTF document (empty file)".
+Status CheckRtfDocument(const std::filesystem::path& source);
+
 struct FileConversionOptions {
   std::string target_tag;
   // Called with (bytes done, bytes in all) while the document is converted.
   std::function<void(uint64_t, uint64_t)> progress;
+  // The message for a document whose braces do not balance; UnbalancedBracesMessage
+  // without it.
+  std::function<std::string(int64_t)> describe_unbalanced;
 };
 
 // Converts `source` into `target` (replacing an existing target only on success). The

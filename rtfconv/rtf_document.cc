@@ -816,6 +816,10 @@ Result<std::string> LoadFontTable(ByteSource& source, FontGrid& grid,
   return std::to_string(grid.rows().size()) + " new fonts added to the list!";
 }
 
+std::string UnbalancedBracesMessage(int64_t brace_count) {
+  return "Conversion Error. BCount = " + std::to_string(brace_count);
+}
+
 Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
                                          FontGrid& grid, const FontClassifier& classifier,
                                          const ConversionOptions& options) {
@@ -824,7 +828,7 @@ Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& tar
   if (auto status = pass.Run(/*stop_after_font_table=*/false); !status) return status.error();
   ConversionReport& report = pass.report();
   if (options.check_braces && report.brace_count != 0) {
-    return Error{"Conversion Error. BCount = " + std::to_string(report.brace_count)};
+    return Error{UnbalancedBracesMessage(report.brace_count)};
   }
   if (report.converted_runs == 0) return Error{std::string(kNothingConvertedMessage)};
   return std::move(report);

@@ -57,11 +57,14 @@ struct ConversionReport {
 inline constexpr std::string_view kNothingConvertedMessage =
     "Nothing was converted: the document has no text in a Tamil font";
 
+// "Conversion Error. BCount = <n>": groups left open (negative: extra closing braces).
+std::string UnbalancedBracesMessage(int64_t brace_count);
+
 // Converts a document (the working copy) into `target`: the header as it stands, the font
 // table with substitute fonts, and the body with the runs of converted fonts re-encoded.
 // Fonts that only WordArt uses are added to the grid. A brace imbalance is the error
-// "Conversion Error. BCount = <n>" unless `check_braces` is off. A document in which no
-// run was converted is the error kNothingConvertedMessage.
+// UnbalancedBracesMessage unless `check_braces` is off. A document in which no run was
+// converted is the error kNothingConvertedMessage.
 Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& target,
                                          FontGrid& grid, const FontClassifier& classifier,
                                          const ConversionOptions& options);

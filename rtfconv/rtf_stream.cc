@@ -12,7 +12,8 @@ namespace tavel::rtf {
 
 Result<size_t> StringSource::Read(char* buffer, size_t capacity) {
   const size_t n = std::min(capacity, text_.size() - pos_);
-  std::memcpy(buffer, text_.data() + pos_, n);
+  // An empty view may have no data pointer, which memcpy must not be given.
+  if (n > 0) std::memcpy(buffer, text_.data() + pos_, n);
   pos_ += n;
   return n;
 }

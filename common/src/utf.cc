@@ -2,23 +2,34 @@
 
 namespace tavel {
 
-void AppendUtf8(std::string& out, char32_t ch) {
+namespace {
+
+// Writes the UTF-8 form of `ch` (U+FFFD for an invalid code point) at `out`; returns the end.
+char* EncodeUtf8(char32_t ch, char* out) {
   if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
   if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
+    *out++ = static_cast<char>(ch);
   } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (ch >> 6));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (ch >> 12));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (ch >> 18));
+    *out++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (ch & 0x3F));
   }
+  return out;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(ch, bytes));
 }
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& pos) {
@@ -61,6 +72,16 @@ bool IsValidUtf8(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
+  AppendUtf16AsUtf8(out, text);
+  return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
+  // Three bytes a unit is the most any unit or surrogate pair needs.
+  const size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* const begin = out.data() + start;
+  char* end = begin;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t ch = text[i];
     if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -68,9 +89,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
-    AppendUtf8(out, ch);
+    end = EncodeUtf8(ch, end);
   }
-  return out;
+  out.resize(start + static_cast<size_t>(end - begin));
 }
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {

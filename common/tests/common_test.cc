@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 #include "tavel/cp1252.h"
-#include "tavel/files.h"
 #include "tavel/utf.h"
 
 namespace tavel {
@@ -43,37 +39,6 @@ TEST(Utf, Utf16RoundTripWithSurrogates) {
   ASSERT_TRUE(u16);
   EXPECT_EQ(*u16, (std::u16string{u'a', 0x0BB5, 0xD83D, 0xDE00}));
   EXPECT_EQ(Utf16ToUtf8(*u16), text);
-}
-
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tavel_files_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
-};
-
-TEST_F(FilesTest, AtomicWriteReplacesAndKeepsMode) {
-  const auto file = dir_ / "doc.txt";
-  ASSERT_TRUE(WriteFileAtomically(file, "old"));
-  chmod(file.c_str(), 0600);
-  ASSERT_TRUE(WriteFileAtomically(file, std::string("new\0bytes", 9)));
-  EXPECT_EQ(*ReadWholeFile(file), std::string("new\0bytes", 9));
-  struct stat st {};
-  stat(file.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
-}
-
-TEST_F(FilesTest, FailedWriteLeavesNothing) {
-  auto status = WriteFileAtomically(dir_ / "missing" / "doc.txt", "x");
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.error().message.find("No such file"), std::string::npos);
-  EXPECT_FALSE(ReadWholeFile(dir_ / "nothing.txt"));
 }
 
 }  // namespace

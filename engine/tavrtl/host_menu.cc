@@ -92,10 +92,6 @@ constexpr KnownApplication kKnownApplications[] = {
     {"QTUTOR.EXE", "TForm1"},
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 const MenuItem* FindIn(std::span<const MenuItem> items, int id) {
   for (const MenuItem& item : items) {
     if (item.kind == Kind::kCommand && item.id == id) return &item;
@@ -120,12 +116,12 @@ std::span<const KnownApplication> KnownApplications() { return kKnownApplication
 
 std::optional<KnownApplication> MenuHostFor(std::string_view className,
                                             std::string_view upperCommandLine) {
-  if (StartsWith(className, "IEFrame") ||
+  if (className.starts_with("IEFrame") ||
       upperCommandLine.find("SMSDESK.EXE") != std::string_view::npos) {
     return std::nullopt;
   }
   for (const KnownApplication& app : kKnownApplications) {
-    if (StartsWith(className, app.classPrefix) &&
+    if (className.starts_with(app.classPrefix) &&
         upperCommandLine.find(app.executable) != std::string_view::npos) {
       return app;
     }
@@ -143,7 +139,7 @@ std::vector<InsertItem> ParseInsertMenu(std::string_view contents) {
     pos = end == std::string_view::npos ? contents.size() : end + 1;
     // The files are written on systems with CR LF line ends.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (StartsWith(line, "{EOF}")) break;
+    if (line.starts_with("{EOF}")) break;
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos) continue;
     items.push_back({kIdInsertBase + index, std::string(line.substr(blank)),

@@ -3,10 +3,6 @@
 namespace tavel::hook {
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool IsFileOrFontDialog(const WindowContext& window) {
   return window.activeClass == "#32770" &&
          (window.activeTitle == "Open" || window.activeTitle == "Save As" ||
@@ -35,7 +31,7 @@ BackspaceSequence BackspaceSequenceFor(std::string_view focusedClass) {
       {"FRAMES2", {1, 0}},
   };
   for (const auto& entry : kSequences) {
-    if (StartsWith(focusedClass, entry.prefix)) return entry.sequence;
+    if (focusedClass.starts_with(entry.prefix)) return entry.sequence;
   }
   return {};
 }
@@ -56,8 +52,8 @@ bool IsControlPanelField(const WindowContext& window) {
 }
 
 bool IsSpreadsheetCellEditor(std::string_view focusedClass) {
-  return StartsWith(focusedClass, "EXCEL6") || StartsWith(focusedClass, "EXCELE") ||
-         StartsWith(focusedClass, "EXCEL<");
+  return focusedClass.starts_with("EXCEL6") || focusedClass.starts_with("EXCELE") ||
+         focusedClass.starts_with("EXCEL<");
 }
 
 void KeyHook::SetTamilMode(bool on) {

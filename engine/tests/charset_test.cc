@@ -4,19 +4,12 @@
 
 #include <string>
 
+#include "tavel/text.h"
+
 namespace tavel::engine {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+std::string Hex(std::string_view bytes) { return HexDump(bytes); }
 
 struct SpellCase {
   char consonant;

@@ -6,6 +6,7 @@
 
 #include "engine/composer.h"
 #include "engine/typing.h"
+#include "tavel/text.h"
 #include "tavel/utf.h"
 
 namespace tavel::engine::testing {
@@ -16,14 +17,7 @@ inline std::string TypeWith(Composer& composer, std::string_view keys, int layou
   std::u16string text;
   if (TypeKeys(composer, keys, encoding, layout, text)) return "<untypable key>";
   if (IsUnicodeEncoding(encoding)) return Utf16ToUtf8(text);
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char b : UnitsToBytes(text)) {
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
+  return HexDump(UnitsToBytes(text));
 }
 
 inline std::string Type(std::string_view keys, int layout, int encoding) {

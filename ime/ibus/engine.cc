@@ -80,7 +80,7 @@ class Instance {
       RegisterProperties();
     }
     if (password_ || vk.code == 0 || (state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) {
-      return PassKey(vk.code, keyDown);
+      return PassKey(vk.code, keyval, keycode, state);
     }
     hook::KeyEvent event;
     event.virtualKey = vk.code;
@@ -98,7 +98,7 @@ class Instance {
       RegisterProperties();
     }
     if (actions.showStatus) ShowStatus();
-    if (actions.verdict == hook::Verdict::kPass) return PassKey(vk.code, keyDown);
+    if (actions.verdict == hook::Verdict::kPass) return PassKey(vk.code, keyval, keycode, state);
     if (actions.composed) {
       const std::u32string text = g_services.toText(actions.text, actions.encoding);
       Apply(delivery_().Apply(actions.replace, actions.eraseUnits, text, Surrounding()));
@@ -179,13 +179,25 @@ class Instance {
   }
 
  private:
-  gboolean PassKey(uint32_t vk, bool keyDown) {
-    // The application must see what was typed before the key it receives now.
-    if (keyDown && !IsModifierKey(vk) && !delivery_().Pending().empty()) {
-      Commit(delivery_().Flush());
-      ShowPreedit(U"");
+  gboolean PassKey(uint32_t vk, guint keyval, guint keycode, guint state) {
+    PassedKey key;
+    key.id = keycode != 0 ? keycode : (keyval | 0x80000000u);
+    key.keyDown = (state & IBUS_RELEASE_MASK) == 0;
+    key.modifier = IsModifierKey(vk);
+    key.text = KeyText(keyval, state);
+    const DeliveryPlan plan = delivery_().Pass(key);
+    Apply(plan);
+    if (plan.route == KeyRoute::kForward) ibus_engine_forward_key_event(engine_, keyval, keycode, state);
+    return plan.route != KeyRoute::kPass;
+  }
+
+  // What a key types by itself; chords and control characters type nothing.
+  static char32_t KeyText(guint keyval, guint state) {
+    if ((state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK | IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) {
+      return 0;
     }
-    return FALSE;
+    const char32_t ch = ibus_keyval_to_unicode(keyval);
+    return ch < 0x20 || ch == 0x7F ? 0 : ch;
   }
 
   bool Surrounding() const {

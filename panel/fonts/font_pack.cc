@@ -52,11 +52,19 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+std::string_view FitPackageName(std::string_view name) {
+  if (name.size() <= kPackNameSize) return name;
+  size_t end = kPackNameSize;
+  // Back off continuation bytes so that the character they belong to goes whole.
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 Result<std::string> WriteFontPack(std::string_view package_name, std::string_view field,
                                   const std::vector<PackedFont>& fonts) {
   if (fonts.size() > 999'999'999u) return Error{"Too many fonts for one package"};
   std::string pack(kPackBlockSize, '\0');
-  pack += Padded(package_name, kPackNameSize);
+  pack += Padded(FitPackageName(package_name), kPackNameSize);
   std::string stored = Padded(field, kPackFieldSize);
   for (char& c : stored) c = static_cast<char>(static_cast<unsigned char>(c) + 9);
   pack += stored;
@@ -77,27 +85,35 @@ Result<std::string> WriteFontPack(std::string_view package_name, std::string_vie
 
 FontPackReader::Outcome FontPackReader::Read(std::istream& in, const FontSink& on_font) {
   Outcome outcome;
+  uint64_t offset = 0;
   auto fail = [&](PackRead read) {
     outcome.errors.push_back(PackErrorText(read));
+    outcome.errorOffset = offset;
     return outcome;
   };
   char block[kPackBlockSize];
   if (!ReadExactly(in, block, sizeof block)) return fail(PackRead::kBlock);
+  offset += sizeof block;
   char name[kPackNameSize];
   if (!ReadExactly(in, name, sizeof name)) return fail(PackRead::kName);
+  offset += sizeof name;
   outcome.header.name.assign(name, strnlen(name, sizeof name));
   char field[kPackFieldSize];
   if (!ReadExactly(in, field, sizeof field)) return fail(PackRead::kField);
+  offset += sizeof field;
   for (char c : field) outcome.header.field.push_back(static_cast<char>(static_cast<unsigned char>(c) - 9));
   uint64_t count = 0;
   if (!ReadDecimal<kPackCountDigits>(in, count)) return fail(PackRead::kCount);
+  offset += kPackCountDigits;
   outcome.header.count = static_cast<uint32_t>(count);
 
   for (uint64_t i = 0; i < count; ++i) {
     uint64_t size = 0;
     if (!ReadDecimal<kFontSizeDigits>(in, size)) return fail(PackRead::kSize);
+    offset += kFontSizeDigits;
     char entry[kFontEntrySize];
     if (!ReadExactly(in, entry, sizeof entry)) return fail(PackRead::kEntry);
+    offset += kFontEntrySize;
     std::string font_name;
     for (size_t k = 0; k < kFontNameSize && entry[k] != '\0'; ++k) {
       font_name.push_back(static_cast<char>(static_cast<unsigned char>(entry[k]) - 128));
@@ -105,8 +121,10 @@ FontPackReader::Outcome FontPackReader::Read(std::istream& in, const FontSink& o
     Status handed = on_font(font_name, size, in);
     if (!handed) {
       outcome.errors.push_back(handed.error().message);
+      outcome.errorOffset = offset;
       return outcome;
     }
+    offset += size;
     ++outcome.fonts_read;
   }
   return outcome;

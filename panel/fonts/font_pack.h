@@ -29,7 +29,11 @@ struct PackedFont {
   std::string bytes;
 };
 
-// Builds a package. Names longer than 31 characters or holding characters below 32 are
+// The package name as stored: at most kPackNameSize bytes, cut only between whole UTF-8
+// characters.
+std::string_view FitPackageName(std::string_view name);
+
+// Builds a package; the package name is cut as FitPackageName does. Names longer than 31 characters or holding characters below 32 are
 // refused, as are more fonts or bigger fonts than the decimal fields can count.
 Result<std::string> WriteFontPack(std::string_view package_name, std::string_view field,
                                   const std::vector<PackedFont>& fonts);
@@ -57,6 +61,7 @@ class FontPackReader {
     PackHeader header;
     uint32_t fonts_read = 0;
     std::vector<std::string> errors;  // the "Quorel Font Error: ..." texts met
+    uint64_t errorOffset = 0;         // where in the package the failing read started
   };
   static Outcome Read(std::istream& in, const FontSink& on_font);
 };

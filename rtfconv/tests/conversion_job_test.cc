@@ -78,6 +78,17 @@ TEST_F(ConvertFileTest, FailureLeavesAnExistingTargetAndNoStrayFiles) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"TSC_doc.rtf", "doc.rtf"}));
 }
 
+// A link planted under the working copy's or the target's name never gets its file written.
+TEST_F(ConvertFileTest, PlantedLinksAreNotWrittenThrough) {
+  ASSERT_TRUE(WriteFileAtomically(dir_ / "doc.rtf", kDoc));
+  ASSERT_TRUE(WriteFileAtomically(dir_ / "victim.txt", "precious"));
+  fs::create_symlink("victim.txt", dir_ / "doc.~");
+  auto report = Convert(dir_ / "doc.rtf", dir_ / "TSC_doc.rtf");
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(*ReadWholeFile(dir_ / "victim.txt"), "precious");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"TSC_doc.rtf", "doc.rtf", "victim.txt"}));
+}
+
 TEST_F(ConvertFileTest, EditorDocumentsSkipTheBraceCheck) {
   ASSERT_TRUE(WriteFileAtomically(dir_ / "note.qrt", "{\\rtf1{\\fonttbl{\\f0 Tv_A;}}\\'8d"));
   auto report = Convert(dir_ / "note.qrt", dir_ / "TSC_note.qrt");
@@ -108,7 +119,8 @@ TEST_F(ConvertFileTest, UnreadableSourcesAndTargetsAreReported) {
   report = ConvertFile(dir_ / "doc.rtf", dir_ / "nowhere" / "TSC_doc.rtf", grid, classifier_, options);
   ASSERT_FALSE(report);
   EXPECT_EQ(report.error().message,
-            "ConvertDocContent: Cannot open " + (dir_ / "nowhere" / "TSC_doc.rtf").string());
+            "ConvertDocContent: Cannot open " + (dir_ / "nowhere" / "TSC_doc.rtf").string() +
+                ": No such file or directory");
   EXPECT_FALSE(fs::exists(dir_ / "doc.~"));
 }
 

@@ -1,9 +1,11 @@
 // rtfshift --to tscii|tab|unicode|quorel6 [--overwrite] [--save-font-list] [--config FILE] FILE...
 // Converts each document beside itself, with the target's prefix in front of its name.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "rtfconv/font_grid.h"
 #include "rtfconv/glyph_records.h"
 #include "tavel/cp1252.h"
+#include "tavel/files.h"
 
 namespace fs = std::filesystem;
 using namespace tavel::rtf;
@@ -22,6 +25,10 @@ namespace {
 constexpr char kUsage[] =
     "usage: rtfshift --to tscii|tab|unicode|quorel6 [--overwrite] [--save-font-list]\n"
     "                [--config FILE] FILE...\n";
+
+// The --to names and the target tags they stand for.
+constexpr std::pair<std::string_view, std::string_view> kTargetNames[] = {
+    {"tscii", "TS17"}, {"tab", "TAB1"}, {"unicode", "U_TA"}, {"quorel6", "QOR6"}};
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -41,12 +48,45 @@ fs::path SuiteFolder() {
 }
 
 const ConversionTarget* TargetByName(std::string_view name) {
-  const std::pair<std::string_view, std::string_view> names[] = {
-      {"tscii", "TS17"}, {"tab", "TAB1"}, {"unicode", "U_TA"}, {"quorel6", "QOR6"}};
-  for (const auto& [option, tag] : names) {
+  for (const auto& [option, tag] : kTargetNames) {
     if (option == name) return FindTargetByTag(tag);
   }
   return nullptr;
+}
+
+fs::path DefaultConfig() { return UserFolder() / kSettingsFileName; }
+
+void PrintHelp() {
+  std::fputs(kUsage, stdout);
+  std::puts(
+      "\nConverts each RTF document font by font and writes the result beside it, named\n"
+      "with the target's prefix in front of the document's name:");
+  for (const auto& [option, tag] : kTargetNames) {
+    const ConversionTarget* target = FindTargetByTag(tag);
+    std::printf("  --to %-8s %-10s doc.rtf -> %sdoc.rtf\n", std::string(option).c_str(),
+                std::string(target->caption).c_str(), std::string(target->prefix).c_str());
+  }
+  std::printf(
+      "An existing converted file is replaced only with --overwrite.\n"
+      "\n"
+      "  --config FILE     the font list and settings (default %s)\n"
+      "  --save-font-list  records the documents' fonts in that file\n"
+      "\n"
+      "Exit status: 0 when every document was converted, 1 when one failed (not an RTF\n"
+      "document, damaged, unreadable, target not writable), 2 for a wrong command line.\n",
+      DefaultConfig().c_str());
+}
+
+// What is wrong with a document whose braces do not balance, in words.
+std::string DescribeUnbalanced(int64_t open_groups) {
+  if (open_groups > 0) {
+    return "damaged document: unbalanced braces at the end of the file (" +
+           std::to_string(open_groups) + (open_groups == 1 ? " group is" : " groups are") +
+           " not closed)";
+  }
+  return "damaged document: unbalanced braces (" + std::to_string(-open_groups) +
+         " closing " + (open_groups == -1 ? "brace has" : "braces have") +
+         " no opening brace)";
 }
 
 std::string Shown(std::string_view bytes) { return tavel::BytesToCp1252Utf8(bytes); }
@@ -82,7 +122,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--config" && i + 1 < argc) {
       config = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      PrintHelp();
       return 0;
     } else if (arg.starts_with("--")) {
       std::fprintf(stderr, "rtfshift: unknown option %s\n%s", argv[i], kUsage);
@@ -98,9 +138,27 @@ int main(int argc, char** argv) {
 
   if (config.empty()) {
     auto placed = EnsureSettingsFile(UserFolder(), SuiteFolder());
-    config = placed ? *placed : UserFolder() / kSettingsFileName;
+    config = placed ? *placed : DefaultConfig();
+  } else if (std::error_code ec; !fs::exists(config, ec)) {
+    // Saving the font list may start a new file; anything else would run on defaults the
+    // user did not ask for.
+    if (!save_font_list) {
+      std::fprintf(stderr, "rtfshift: config file not found: %s\n", config.c_str());
+      return 2;
+    }
+    std::fprintf(stderr, "rtfshift: config file not found: %s; it is made with the font list\n",
+                 config.c_str());
+  } else if (fs::is_directory(config, ec)) {
+    std::fprintf(stderr, "rtfshift: %s: %s\n", config.c_str(), tavel::SystemErrorText(EISDIR).c_str());
+    return 2;
   }
   LoadedSettings loaded = LoadConverterSettings(config);
+  if (std::error_code ec; !loaded.from_file && fs::exists(config, ec)) {
+    const auto unreadable = tavel::ReadWholeFile(config);
+    std::fprintf(stderr, "rtfshift: cannot read config file %s\n",
+                 unreadable ? config.c_str() : unreadable.error().message.c_str());
+    return 2;
+  }
   FontconfigInstalledFonts installed;
   FontClassifier classifier(loaded.settings, installed);
 
@@ -108,6 +166,11 @@ int main(int argc, char** argv) {
   for (const fs::path& source : files) {
     const fs::path target_path = TargetPathFor(source, target->prefix);
     std::printf("%s\n", source.c_str());
+    if (auto rtf = CheckRtfDocument(source); !rtf) {
+      std::fprintf(stderr, "rtfshift: %s\n", rtf.error().message.c_str());
+      ++failures;
+      continue;
+    }
     FontGrid grid;
     auto status = LoadFontTableFromFile(source, grid, classifier, target->tag);
     if (!status) {
@@ -120,7 +183,7 @@ int main(int argc, char** argv) {
     if (save_font_list) {
       const int added = grid.SaveFontList(loaded.settings, target->tag);
       if (auto saved = SaveConverterSettings(config, loaded.settings); !saved) {
-        std::fprintf(stderr, "rtfshift: %s\n", saved.error().message.c_str());
+        std::fprintf(stderr, "rtfshift: %s: %s\n", config.c_str(), saved.error().message.c_str());
         ++failures;
       } else {
         std::printf("  %d fonts recorded in %s\n", added, config.c_str());
@@ -135,6 +198,9 @@ int main(int argc, char** argv) {
     }
     FileConversionOptions options;
     options.target_tag = std::string(target->tag);
+    options.describe_unbalanced = [&](int64_t open_groups) {
+      return source.string() + ": " + DescribeUnbalanced(open_groups);
+    };
     auto report = ConvertFile(source, target_path, grid, classifier, options);
     if (!report) {
       std::fprintf(stderr, "rtfshift: %s\n", report.error().message.c_str());

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +12,8 @@
 #include "sms/picture/display.h"
 #include "sms/picture/picture_message.h"
 #include "sms/picture/tavel_text.h"
+#include "tavel/files.h"
+#include "tavel/utf.h"
 
 namespace {
 
@@ -22,30 +24,31 @@ constexpr std::string_view kUsage =
     "LINE [LINE [LINE]]\n"
     "  Lines are Tavel-encoded bytes, or UTF-8 Unicode Tamil with --unicode.\n"
     "  --align gives one letter per line: L left, C centre, R right (default all L).\n"
-    "  --scale enlarges each pixel of the PNG (default 8).\n";
+    "  --scale enlarges each pixel of the PNG (default 8).\n"
+    "  FILE may be \"-\" for standard output (one of the two at most). A line wider than the\n"
+    "  picture's 72 columns is cut at its edge, with a warning.\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "smsdesk-render: %s\n", message.c_str());
   return 2;
 }
 
-bool WritePng(const std::string& path, const tavel::sms::PictureMessage& picture, int scale, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+// The enlarged picture as PNG bytes, built in memory so that the file is written whole.
+bool EncodePng(const tavel::sms::PictureMessage& picture, int scale, std::string& png_bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "cannot write " + path;
     return false;
   }
+  png_set_write_fn(
+      png, &png_bytes,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+      },
+      nullptr);
   const int width = tavel::sms::kPictureWidth * scale;
   const int height = tavel::sms::kPictureHeight * scale;
-  png_init_io(png, f);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -65,11 +68,16 @@ bool WritePng(const std::string& path, const tavel::sms::PictureMessage& picture
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+// Where an invalid UTF-8 sequence starts, or nothing.
+std::optional<size_t> InvalidUtf8At(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (!tavel::DecodeUtf8(text, pos)) return pos;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,6 +116,7 @@ int main(int argc, char** argv) {
   if (lines.empty() || lines.size() > 3) return Fail("give one to three lines\n" + std::string(kUsage));
   if (bmpPath.empty() && pngPath.empty()) return Fail("give --bmp and/or --png");
   if (align.size() > lines.size()) return Fail("--align has more letters than there are lines");
+  if (bmpPath == "-" && pngPath == "-") return Fail("only one of --bmp and --png can be standard output");
 
   tavel::sms::TSMSDisplay display;
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -120,18 +129,30 @@ int main(int argc, char** argv) {
         default: return Fail("--align letters are L, C or R");
       }
     }
+    if (unicode) {
+      if (const auto bad = InvalidUtf8At(lines[k])) {
+        return Fail("line " + std::to_string(k + 1) + " is not valid UTF-8 (at byte " +
+                    std::to_string(*bad + 1) + ")");
+      }
+    }
     const std::string text = unicode ? tavel::sms::TavelFromUtf8(lines[k]) : lines[k];
+    const int columns = tavel::sms::LineColumns(text);
+    if (columns > tavel::sms::kPictureWidth || text.size() > tavel::sms::kMaxRenderedBytes) {
+      std::fprintf(stderr, "smsdesk-render: line %zu is %d columns wide and is cut at the picture's %d\n", k + 1,
+                   columns, tavel::sms::kPictureWidth);
+    }
     tavel::sms::RenderLine(display, static_cast<int>(k), text, a);
   }
 
   const auto picture = tavel::sms::BuildPictureMessage(display);
   if (!bmpPath.empty()) {
-    const auto written = tavel::sms::WritePictureMessage(bmpPath, display);
-    if (!written) return Fail(written.error().message);
+    const std::string_view bytes(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
+    if (const auto written = tavel::WriteOutput(bmpPath, bytes); !written) return Fail(written.error().message);
   }
   if (!pngPath.empty()) {
-    std::string error;
-    if (!WritePng(pngPath, picture, scale, error)) return Fail(error);
+    std::string png;
+    if (!EncodePng(picture, scale, png)) return Fail(pngPath + ": the PNG could not be encoded");
+    if (const auto written = tavel::WriteOutput(pngPath, png); !written) return Fail(written.error().message);
   }
   if (!picture.ink) std::fputs("smsdesk-render: the picture has no ink\n", stderr);
   return 0;

@@ -1,18 +1,21 @@
 // tavel-type: types lines of US key presses through the composer. With a terminal on
 // standard input it is an interactive typing pad instead.
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/charset.h"
 #include "engine/composer.h"
 #include "engine/typing.h"
+#include "line_view.h"
 #include "pad.h"
-#include "tavel/utf.h"
 
 namespace {
 
@@ -63,15 +66,93 @@ int ParseChoice(std::string_view text, int count, int (*byName)(std::string_view
   return byName(text);
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char* kDigits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+// Standard output gathered into large writes. It is flushed before waiting for more input
+// when it goes to a terminal or when no input is ready, so that a program feeding lines one
+// at a time still sees each answer.
+class BatchOutput {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;
+  BatchOutput() : terminal_(isatty(STDOUT_FILENO)) { buffer_.reserve(2 * kBlock); }
+  std::string& buffer() { return buffer_; }
+  bool terminal() const { return terminal_; }
+
+  bool FlushIfFull() { return buffer_.size() < kBlock || Flush(); }
+  bool Flush() {
+    const char* data = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0) {
+      const ssize_t n = write(STDOUT_FILENO, data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return true;
   }
-  return out;
+
+ private:
+  std::string buffer_;
+  bool terminal_;
+};
+
+bool InputReady() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+// Batch mode: one output line per input line, each typed afresh.
+int RunBatch(const Composer& base, const tavel::tools::PadOptions& options) {
+  BatchOutput output;
+  Composer composer = base;
+  std::u16string text;
+  std::string pending;  // the start of a line whose end is not read yet
+  std::vector<char> block(BatchOutput::kBlock);
+  long number = 0;
+  int status = 0;
+  auto typeLine = [&](std::string_view line) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    composer.state() = base.state();
+    text.clear();
+    if (const auto bad = TypeKeys(composer, line, options.encoding, options.layout, text)) {
+      std::fprintf(stderr, "tavel-type: line %ld: byte 0x%02x is no key of a US keyboard\n", number,
+                   static_cast<unsigned>(*bad));
+      status = 1;
+      text.clear();
+    }
+    tavel::tools::AppendShown(output.buffer(), text, options.encoding, options.hex);
+    output.buffer() += '\n';
+  };
+  for (;;) {
+    if ((output.terminal() || !InputReady()) && !output.Flush()) return 1;
+    const ssize_t n = read(STDIN_FILENO, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::fprintf(stderr, "tavel-type: standard input: %s\n", std::strerror(errno));
+      return 1;
+    }
+    if (n == 0) break;
+    const char* start = block.data();
+    const char* const end = start + n;
+    // A plain loop: lines are short, and a library search costs more per call than it saves.
+    for (const char* p = start; p != end; ++p) {
+      if (*p != '\n') continue;
+      const std::string_view line(start, static_cast<size_t>(p - start));
+      if (pending.empty()) {
+        typeLine(line);
+      } else {
+        pending.append(line);
+        typeLine(pending);
+        pending.clear();
+      }
+      if (!output.FlushIfFull()) return 1;
+      start = p + 1;
+    }
+    pending.append(start, end);
+  }
+  if (!pending.empty()) typeLine(pending);
+  return output.Flush() ? status : 1;
 }
 
 }  // namespace
@@ -115,28 +196,5 @@ int main(int argc, char** argv) {
   base.LoadTavelLayout({.newTa = ta});
   if (isatty(STDIN_FILENO)) return tavel::tools::RunTypingPad(base, options);
 
-  const bool unicode = IsUnicodeEncoding(options.encoding);
-  int status = 0;
-  std::string line;
-  for (long number = 1; std::getline(std::cin, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Composer composer = base;
-    std::u16string text;
-    if (const auto bad = TypeKeys(composer, line, options.encoding, options.layout, text)) {
-      std::fprintf(stderr, "tavel-type: line %ld: byte 0x%02x is no key of a US keyboard\n", number,
-                   static_cast<unsigned>(*bad));
-      status = 1;
-      text.clear();
-    }
-    std::string out;
-    if (unicode) {
-      out = tavel::Utf16ToUtf8(text);
-    } else {
-      out = UnitsToBytes(text);
-      if (options.hex) out = Hex(out);
-    }
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-  }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return RunBatch(base, options);
 }

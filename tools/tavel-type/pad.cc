@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "engine/typing.h"
-#include "tavel/utf.h"
+#include "line_view.h"
 
 namespace tavel::tools {
 namespace {
@@ -110,26 +110,20 @@ int ReadEscapeSequence() {
   }
 }
 
-std::string Show(const std::u16string& text, const PadOptions& options, bool forTerminal) {
-  if (IsUnicodeEncoding(options.encoding)) return Utf16ToUtf8(text);
-  const std::string bytes = UnitsToBytes(text);
-  // Raw 8-bit font bytes mean nothing to a terminal; show them as hex there.
-  if (!options.hex && !forTerminal) return bytes;
-  static const char* kDigits = "0123456789abcdef";
+// Raw 8-bit font bytes mean nothing to a terminal; the pad shows them as hex.
+std::string Shown(const std::u16string& text, const PadOptions& options, bool forTerminal) {
   std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
+  AppendShown(out, text, options.encoding, options.hex || forTerminal);
   return out;
 }
 
-void Redraw(const std::u16string& text, const PadOptions& options, bool tamil, bool escapePending) {
-  std::string line = "\r\x1b[2K";
-  line += tamil ? (escapePending ? "[esc] " : "[ta] ") : "[en] ";
-  line += Show(text, options, true);
-  std::fwrite(line.data(), 1, line.size(), stdout);
+void Redraw(LineView& view, std::string& line, std::string& bytes, const std::u16string& text,
+            const PadOptions& options, bool tamil, bool escapePending) {
+  line = tamil ? (escapePending ? "[esc] " : "[ta] ") : "[en] ";
+  AppendShown(line, text, options.encoding, true);
+  bytes.clear();
+  view.Update(line, bytes);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
@@ -171,14 +165,19 @@ int RunTypingPad(const Composer& base, const PadOptions& options) {
     ApplyEdit(text, composer.Press(vk, shift, options.encoding, options.layout), typed);
   };
 
-  Redraw(text, options, tamil, escapePending);
+  LineView view;
+  std::string line;
+  std::string bytes;
+  auto redraw = [&] { Redraw(view, line, bytes, text, options, tamil, escapePending); };
+  redraw();
   for (;;) {
     const int c = ReadByte(-1);
     if (c < 0 || c == 0x04) break;  // Ctrl+D
     if (c == '\r' || c == '\n') {
       press(kVkReturn, false, 0);
-      const std::string line = "\r\x1b[2K" + Show(text, options, stdoutIsTerminal) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
+      const std::string done = "\r\x1b[2K" + Shown(text, options, stdoutIsTerminal) + "\n";
+      std::fwrite(done.data(), 1, done.size(), stdout);
+      view.Forget();
       text.clear();
     } else if (c == 0x7F || c == 0x08) {
       // Backspace never composes: it reaches the "application", which deletes one unit.
@@ -196,11 +195,11 @@ int RunTypingPad(const Composer& base, const PadOptions& options) {
     } else if (const auto key = UsKeyForCharacter(static_cast<char32_t>(c))) {
       press(key->virtualKey, key->shift, static_cast<char16_t>(c));
     }
-    Redraw(text, options, tamil, escapePending);
+    redraw();
   }
   if (!text.empty()) {
-    const std::string line = "\r\x1b[2K" + Show(text, options, stdoutIsTerminal) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string done = "\r\x1b[2K" + Shown(text, options, stdoutIsTerminal) + "\n";
+    std::fwrite(done.data(), 1, done.size(), stdout);
   } else {
     std::fputs("\r\x1b[2K", stdout);
   }

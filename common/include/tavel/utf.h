@@ -17,6 +17,8 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& pos);
 bool IsValidUtf8(std::string_view text);
 
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to `out` (for output built up without a string per piece).
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
 // Nothing when `text` is not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
 

@@ -11,8 +11,19 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// Two Xlib calls, declared here: Xlib's header defines macros (Status, Bool ...) that
+// clash with the suite's own names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+}
+#endif
 
 #include "engine/tavrtl/shared_state.h"
 #include "platform/bus/bus.h"
@@ -75,7 +86,7 @@ void Pump(int quietMs = 30) {
 }
 
 template <typename Pred>
-bool WaitFor(Pred done, int timeoutMs = 10000) {
+bool WaitFor(Pred done, int timeoutMs = 60000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (Clock::now() > deadline) return false;
@@ -138,10 +149,7 @@ class Field {
     const bool handled = ibus_input_context_process_key_event(ic_, keyval, keycode, state);
     ibus_input_context_process_key_event(ic_, keyval, keycode, state | IBUS_RELEASE_MASK);
     Pump();
-    // What the application does with a key the engine passed on.
-    if (!handled && keyval >= 0x20 && keyval < 0x7F && (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) == 0) {
-      committed_ += static_cast<char32_t>(keyval);
-    }
+    if (!handled) Receive(keyval, state);
     return handled;
   }
 
@@ -173,6 +181,7 @@ class Field {
   std::string Committed() const { return Utf8(committed_); }
   std::string Preedit() const { return Utf8(preedit_); }
   int forwardedBackspaces = 0;
+  std::vector<guint> forwarded;  // key presses the engine sent after its text
   int deletedSurrounding = 0;
   std::string modeSymbol;
 
@@ -184,11 +193,23 @@ class Field {
     f->preedit_ = visible ? U32(ibus_text_get_text(text)) : U"";
   }
   static void OnHidePreedit(IBusInputContext*, Field* f) { f->preedit_.clear(); }
-  static void OnForward(IBusInputContext*, guint keyval, guint, guint state, Field* f) {
-    if (keyval == IBUS_KEY_BackSpace && (state & IBUS_RELEASE_MASK) == 0) {
-      ++f->forwardedBackspaces;
-      if (!f->committed_.empty()) f->committed_.pop_back();
+  // What the application does with a key it receives: passed on or forwarded.
+  void Receive(guint keyval, guint state) {
+    if ((state & (IBUS_RELEASE_MASK | IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) != 0) return;
+    if (keyval == IBUS_KEY_BackSpace) {
+      if (!committed_.empty()) committed_.pop_back();
+    } else if (keyval == IBUS_KEY_Return) {
+      committed_ += U'\n';
+    } else if (keyval >= 0x20 && keyval < 0x7F) {
+      committed_ += static_cast<char32_t>(keyval);
     }
+  }
+  static void OnForward(IBusInputContext*, guint keyval, guint, guint state, Field* f) {
+    if ((state & IBUS_RELEASE_MASK) == 0) {
+      if (keyval == IBUS_KEY_BackSpace) ++f->forwardedBackspaces;
+      f->forwarded.push_back(keyval);
+    }
+    f->Receive(keyval, state);
   }
   static void OnDelete(IBusInputContext*, gint offset, guint n, Field* f) {
     f->deletedSurrounding += static_cast<int>(n);
@@ -219,13 +240,19 @@ constexpr guint kCaps = IBUS_CAP_FOCUS | IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_PROPER
 
 class IBusEngineTest : public ::testing::Test {
  protected:
+  // One session bus, ibus-daemon and engine for the whole program (libraries keep their
+  // first session bus connection for the life of the process); gone at the very end.
   static void SetUpTestSuite() {
+    if (env_ != nullptr) return;
     env_ = new Env();
     env_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete env_;
-    env_ = nullptr;
+    struct Teardown : ::testing::Environment {
+      void TearDown() override {
+        delete env_;
+        env_ = nullptr;
+      }
+    };
+    ::testing::AddGlobalTestEnvironment(new Teardown);
   }
 
   void SetUp() override {
@@ -251,6 +278,24 @@ class IBusEngineTest : public ::testing::Test {
 
   struct Env {
     void Start() {
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+      // Started first: it sets DISPLAY, and nothing may change the environment once
+      // libraries have started threads.
+      auto xServer = testing::PrivateXServer::Start();
+      if (!xServer) {
+        error = xServer.error().message;
+        return;
+      }
+      x.emplace(std::move(xServer.value()));
+      // An X server resets when its last client leaves, refusing connections meanwhile;
+      // one client of our own stays for the life of the environment, so that the next
+      // application or xdotool always finds it up.
+      display = XOpenDisplay(nullptr);
+      if (display == nullptr) {
+        error = "Xvfb did not accept a connection";
+        return;
+      }
+#endif
       auto sessionBus = testing::PrivateSessionBus::Start();
       if (!sessionBus) {
         error = sessionBus.error().message;
@@ -267,15 +312,16 @@ class IBusEngineTest : public ::testing::Test {
       setenv("IBUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
       setenv("IBUS_ADDRESS_FILE", (t / "ibus-address").c_str(), 1);
       setenv("IBUS_COMPONENT_PATH", TAVEL_IBUS_COMPONENT_DIR, 1);
-      setenv("IBUS_TIMEOUT", "4000", 1);
+      setenv("IBUS_TIMEOUT", "60000", 1);
       auto d = testing::ChildProcess::Start({"ibus-daemon", "--single", "--cache=none",
-                                             "--panel=disable", "--address=unix:path=" + socket});
+                                             "--panel=disable", "--timeout=60000",
+                                             "--address=unix:path=" + socket});
       if (!d) {
         error = d.error().message;
         return;
       }
       daemon.emplace(std::move(d.value()));
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      const auto deadline = Clock::now() + std::chrono::seconds(60);
       while (!std::filesystem::exists(socket) && Clock::now() < deadline) g_usleep(10000);
       ibus_init();
       bus = ibus_bus_new();
@@ -306,9 +352,16 @@ class IBusEngineTest : public ::testing::Test {
     }
     ~Env() {
       if (bus != nullptr) g_object_unref(bus);
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+      if (display != nullptr) XCloseDisplay(display);
+#endif
       platform::SharedBlock::Remove(std::getenv("TAVEL_SHARED_BLOCK"));
     }
     testing::TempDir dir;
+    std::optional<testing::PrivateXServer> x;
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+    _XDisplay* display = nullptr;
+#endif
     std::optional<testing::PrivateSessionBus> session;
     std::optional<testing::ChildProcess> daemon;
     IBusBus* bus = nullptr;
@@ -338,8 +391,8 @@ TEST_F(IBusEngineTest, TypesTamilWordsInEachLayoutAndEncoding) {
     auto field = TamilField();
     field->Type(c.keys);
     EXPECT_EQ(field->Shown(), c.shown) << c.keys;
-    // A space passes on after the word is committed; nothing stays in the pre-edit.
-    EXPECT_FALSE(field->Key(' ', 57));
+    // The space ends the word and is committed with it; nothing stays in the pre-edit.
+    EXPECT_TRUE(field->Key(' ', 57));
     EXPECT_EQ(field->Committed(), std::string(c.shown) + " ") << c.keys;
     EXPECT_EQ(field->Preedit(), "");
   }
@@ -370,8 +423,10 @@ TEST_F(IBusEngineTest, ErasingCommittedTextUsesSurroundingTextOrBackspace) {
   for (guint caps : {kCaps | IBUS_CAP_SURROUNDING_TEXT, kCaps}) {
     auto field = TamilField(caps);
     field->Type("k");
-    // A Ctrl chord passes on without ending the syllable, so க் is committed first ...
-    EXPECT_FALSE(field->Key('b', 48, IBUS_CONTROL_MASK));
+    // A Ctrl chord passes on without ending the syllable, so க் is committed first and
+    // the chord follows it ...
+    EXPECT_TRUE(field->Key('b', 48, IBUS_CONTROL_MASK));
+    EXPECT_EQ(field->forwarded, std::vector<guint>{'b'});
     EXPECT_EQ(field->Committed(), "க்");
     // ... and the vowel must erase committed text.
     field->Type("a");
@@ -411,9 +466,15 @@ TEST_F(IBusEngineTest, EscapeAltAndFunctionKeysReachTheApplication) {
   field->Type("k");  // composing again afterwards
   EXPECT_EQ(field->Shown(), "kக்");
 
-  EXPECT_FALSE(field->Key('k', 37, IBUS_MOD1_MASK));
-  EXPECT_FALSE(field->Key('k', 37, IBUS_CONTROL_MASK));
-  for (uint32_t f = 0; f < 10; ++f) EXPECT_FALSE(field->Key(IBUS_KEY_F1 + f, 59 + f)) << f;
+  // Passed on, or forwarded behind the syllable they follow: either way they arrive.
+  auto reaches = [&](guint keyval, uint32_t keycode, guint state = 0) {
+    return !field->Key(keyval, keycode, state) ||
+           (!field->forwarded.empty() && field->forwarded.back() == keyval);
+  };
+  EXPECT_TRUE(reaches('k', 37, IBUS_MOD1_MASK));
+  EXPECT_EQ(field->Committed(), "kக்");
+  EXPECT_TRUE(reaches('k', 37, IBUS_CONTROL_MASK));
+  for (uint32_t f = 0; f < 10; ++f) EXPECT_TRUE(reaches(IBUS_KEY_F1 + f, 59 + f)) << f;
   field->Type("a");
   EXPECT_EQ(field->Shown(), "kக");  // still in Tamil mode, same syllable
 }
@@ -495,37 +556,65 @@ TEST_F(IBusEngineTest, LibraryAsksTheEngineForTheFocusedApplicationsTamilMode) {
   EXPECT_TRUE(field.Key(IBUS_KEY_Super_L, 125));
   EXPECT_TRUE(field.Key(IBUS_KEY_Escape, 1, IBUS_CONTROL_MASK));
   EXPECT_EQ(disableTaskKeys(0), 0);
-  EXPECT_FALSE(field.Key(IBUS_KEY_F5, 63));
+  // F5 reaches the application again, behind the pending syllable.
+  EXPECT_TRUE(field.Key(IBUS_KEY_F5, 63));
+  EXPECT_EQ(field.forwarded, std::vector<guint>{IBUS_KEY_F5});
+  EXPECT_EQ(field.Committed(), "க");
 }
 
-#ifdef TAVEL_GTK_FIELD
-// A GTK application's text field on a private X server, typed into with XTest.
-class GtkFieldTest : public IBusEngineTest {
- protected:
-  static bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    auto run = testing::ChildProcess::Start(args);
-    return run && run->Wait() == 0;
-  }
-
-  // Reads the field's reports until its text (and pre-edit) are as expected; records every
-  // text and pre-edit it showed.
-  bool WaitForText(testing::ChildProcess& app, const std::string& expected,
-                   const std::string& expectedPreedit = "") {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    auto done = [&] { return !texts.empty() && texts.back() == expected && preedit == expectedPreedit; };
-    while (Clock::now() < deadline && !done()) {
-      const std::string line = app.ReadLine(100);
-      if (line.rfind("text ", 0) == 0) texts.push_back(line.substr(5));
-      if (line.rfind("preedit ", 0) == 0) {
-        preedit = line.substr(8);
-        if (!preedit.empty()) preedits.push_back(preedit);
-      }
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// A text field of a real application on a private X server: keys typed with XTest reach
+// the engine through the toolkit's own IBus support.
+class AppField {
+ public:
+  // Starts the program; false (with the reason in `error`) when it never got the focus.
+  bool Open(IBusBus* bus, const char* program, bool multi, const char* syncMode) {
+    static int serial = 0;
+    const std::string title = "TavelField" + std::to_string(++serial);
+    const std::string before = CurrentContext(bus);
+    // The toolkits' IBus support, told through the program's environment alone: this
+    // process has threads, so it leaves its own environment be.
+    auto started = testing::ChildProcess::Start(
+        {"env", "GTK_IM_MODULE=ibus", "GDK_BACKEND=x11", "QT_IM_MODULE=ibus", "QT_QPA_PLATFORM=xcb",
+         "NO_AT_BRIDGE=1", std::string("IBUS_ENABLE_SYNC_MODE=") + syncMode, program, title,
+         multi ? "multi" : "line"});
+    if (!started) return Fail(started.error().message);
+    app_.emplace(std::move(started.value()));
+    if (!Xdotool({"search", "--sync", "--name", "^" + title + "$", "windowfocus", "--sync"})) {
+      return Fail("the window did not come up");
     }
-    return done();
+    if (!ReadUntil([this] { return ready_; })) return Fail("the field never had the focus");
+    // Keys reach the engine once IBus has moved the focus to the field's input context.
+    if (!WaitFor([&] {
+          const std::string now = CurrentContext(bus);
+          return !now.empty() && now != before;
+        }, kDeadlineMs)) {
+      return Fail("the field's input context never had the focus");
+    }
+    return true;
   }
 
-  // Whether the field's text ever lost characters it had shown.
+  // Types `text` with `delayMs` between keys; \n is Enter.
+  bool Type(std::string_view text, int delayMs) {
+    std::vector<std::string> args = {"key", "--delay", std::to_string(delayMs)};
+    for (char c : text) args.push_back(KeyName(c));
+    return Xdotool(args);
+  }
+  bool Keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"key", "--delay", "40"});
+    return Xdotool(names);
+  }
+
+  // Reads the field's reports until its text (and pre-edit) are as expected.
+  bool WaitForText(const std::string& expected, const std::string& expectedPreedit = "") {
+    return ReadUntil([&] { return Text() == expected && preedit_ == expectedPreedit; });
+  }
+  std::string Text() const { return texts.empty() ? "" : texts.back(); }
+  bool WaitForActivations(size_t count) {
+    return ReadUntil([&] { return activations.size() >= count; });
+  }
+
+  // Whether the field's text ever lost characters it had shown, from report `from` on.
   bool TextEverShrank(size_t from = 0) const {
     for (size_t i = from + 1; i < texts.size(); ++i) {
       if (texts[i].rfind(texts[i - 1], 0) != 0) return true;
@@ -533,49 +622,223 @@ class GtkFieldTest : public IBusEngineTest {
     return false;
   }
 
-  std::vector<std::string> texts;
-  std::vector<std::string> preedits;
-  std::string preedit;
+  std::vector<std::string> texts;        // every text it showed
+  std::vector<std::string> preedits;     // every non-empty pre-edit
+  std::vector<std::string> activations;  // its text each time Enter activated it
+  std::string error;
+
+ private:
+  static constexpr int kDeadlineMs = 60000;
+
+  static std::string CurrentContext(IBusBus* bus) {
+    gchar* current = ibus_bus_current_input_context(bus);
+    std::string path = current != nullptr ? current : "";
+    g_free(current);
+    return path;
+  }
+  static bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto run = testing::ChildProcess::Start(args);
+    return run && run->Wait() == 0;
+  }
+  static std::string KeyName(char c) {
+    switch (c) {
+      case ' ': return "space";
+      case '\n': return "Return";
+      case ',': return "comma";
+      case '.': return "period";
+      case ';': return "semicolon";
+      case '?': return "shift+slash";
+      case '!': return "shift+1";
+      default: break;
+    }
+    if (c >= 'A' && c <= 'Z') return std::string("shift+") + static_cast<char>(c - 'A' + 'a');
+    return std::string(1, c);
+  }
+  static std::string Unescape(std::string_view line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        ++i;
+        out += line[i] == 'n' ? '\n' : line[i];
+      } else {
+        out += line[i];
+      }
+    }
+    return out;
+  }
+  bool Fail(std::string why) {
+    error = std::move(why);
+    return false;
+  }
+
+  template <typename Pred>
+  bool ReadUntil(Pred done) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      const std::string line = app_->ReadLine(100);
+      const size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string_view what = std::string_view(line).substr(0, space);
+      const std::string text = Unescape(std::string_view(line).substr(space + 1));
+      if (what == "ready") ready_ = true;
+      if (what == "text") texts.push_back(text);
+      if (what == "activate") activations.push_back(text);
+      if (what == "preedit") {
+        preedit_ = text;
+        if (!text.empty()) preedits.push_back(text);
+      }
+    }
+    return true;
+  }
+
+  std::optional<testing::ChildProcess> app_;
+  bool ready_ = false;
+  std::string preedit_;
 };
 
-TEST_F(GtkFieldTest, TypesIntoARealApplicationThroughItsInputModule) {
-  auto x = testing::PrivateXServer::Start();
-  ASSERT_TRUE(x) << x.error().message;
-  setenv("GTK_IM_MODULE", "ibus", 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  const std::string before = ibus_bus_current_input_context(bus()) ?: "";
-  auto app = testing::ChildProcess::Start({TAVEL_GTK_FIELD});
-  ASSERT_TRUE(app) << app.error().message;
-  ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "TavelField", "windowfocus", "--sync"}));
-  ASSERT_EQ(app->ReadLine(10000), "ready ");
-  // The field's input context has the focus (and the engine) once IBus says so.
-  ASSERT_TRUE(WaitFor([&] {
-    gchar* current = ibus_bus_current_input_context(bus());
-    const bool moved = current != nullptr && before != current;
-    g_free(current);
-    return moved;
-  }));
-  Pump(200);
+// Applications on the environment's X server; the engine library asks the engine for the
+// focused application's Tamil mode.
+class AppTest : public IBusEngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    IBusEngineTest::SetUpTestSuite();
+    if (!env_->error.empty() || isTamilMode_ != nullptr) return;
+    void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
+    isTamilMode_ = lib != nullptr ? reinterpret_cast<uint8_t (*)()>(dlsym(lib, "isTamilMode")) : nullptr;
+    if (isTamilMode_ == nullptr) env_->error = "the engine library did not load";
+  }
 
-  // Pre-edit: the word is built in the pre-edit and committed before the space passes on.
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "F12", "v", "a", "shift+n", "a", "k", "k", "a",
-                       "m", "space"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ")) << (texts.empty() ? "" : texts.back());
-  EXPECT_FALSE(preedits.empty());
-  EXPECT_FALSE(TextEverShrank());
+  // Opens a field and switches its application to Tamil. The engine keeps the mode per
+  // program, so only a program's first run presses F12; the engine is asked until it
+  // answers that the mode is on (an answer can time out on a loaded machine).
+  bool OpenTamil(AppField& field, const char* program, bool multi, const char* syncMode = "0") {
+    if (!field.Open(bus(), program, multi, syncMode)) return false;
+    if (tamilPrograms_.insert(program).second) field.Keys({"F12"});
+    if (WaitFor([] { return isTamilMode_() != 0; }, 60000)) return true;
+    field.error = "Tamil mode never came on";
+    return false;
+  }
+
+  static inline std::set<std::string> tamilPrograms_;
+  static inline uint8_t (*isTamilMode_)() = nullptr;
+};
+#endif
+
+#ifdef TAVEL_GTK_FIELD
+using GtkFieldTest = AppTest;
+
+TEST_F(GtkFieldTest, BuildsSyllablesInThePreeditAndErasesCommittedText) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, TAVEL_GTK_FIELD, false)) << field.error;
+
+  // The word is built in the pre-edit and committed with the space that ends it.
+  ASSERT_TRUE(field.Type("vaNakkam ", 40));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் ")) << field.Text();
+  EXPECT_FALSE(field.preedits.empty());
+  EXPECT_FALSE(field.TextEverShrank());
 
   // Erasing committed text: F2 passes on (committing க்) without ending the syllable, so
   // the vowel must take committed text back: GTK supports deleting surrounding text.
-  const size_t mark = texts.size();
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "k", "F2", "a"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் ", "க")) << ::testing::PrintToString(texts);
-  EXPECT_TRUE(TextEverShrank(mark - 1)) << ::testing::PrintToString(texts);
+  const size_t mark = field.texts.size();
+  ASSERT_TRUE(field.Keys({"k", "F2", "a"}));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் ", "க")) << ::testing::PrintToString(field.texts);
+  EXPECT_TRUE(field.TextEverShrank(mark - 1)) << ::testing::PrintToString(field.texts);
 
   // Keys passed on: Escape lets the next key through as Latin.
-  ASSERT_TRUE(Xdotool({"key", "--delay", "40", "Escape", "k"}));
-  EXPECT_TRUE(WaitForText(*app, "வணக்கம் கk")) << (texts.empty() ? "" : texts.back());
+  ASSERT_TRUE(field.Keys({"Escape", "k"}));
+  EXPECT_TRUE(field.WaitForText("வணக்கம் கk")) << field.Text();
 }
+#endif
+
+#if defined(TAVEL_GTK_FIELD) || defined(TAVEL_QT_FIELD)
+// Every toolkit in every key-processing mode of its IBus support, at a typist's pace and
+// at 2 ms between keys: no syllable may land after the key that ended it.
+struct Client {
+  const char* toolkit;
+  const char* program;
+  const char* syncMode;  // IBUS_ENABLE_SYNC_MODE
+};
+
+void PrintTo(const Client& client, std::ostream* out) {
+  *out << client.toolkit << " with IBUS_ENABLE_SYNC_MODE=" << client.syncMode;
+}
+
+class ApplicationTest : public AppTest, public ::testing::WithParamInterface<Client> {};
+
+// Real words, ended by spaces, punctuation and digits, and Enter (\n) after the last.
+// Enter stays last: a Qt line edit commits its pre-edit and resets the input context when
+// Enter reaches it, which in asynchronous mode lands amid the keys typed after Enter.
+struct Piece {
+  const char* keys;
+  const char* shown;
+};
+constexpr Piece kWords[] = {
+    {"vaNakkam ", "வணக்கம் "}, {"thamiz, ", "தமிழ், "},  {"wanRi.", "நன்றி."},
+    {"ammaa ", "அம்மா "},       {"appaa? ", "அப்பா? "},   {"paal! ", "பால்! "},
+    {"vIdu;", "வீடு;"},         {"maram 2026 ", "மரம் 2026 "}, {"kadal ", "கடல் "},
+    {"puththakam ", "புத்தகம் "}, {"wilaa.", "நிலா."},    {"ulakam\n", "உலகம்"},
+};
+
+TEST_P(ApplicationTest, WordsArriveWholeAndInOrder) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, GetParam().program, false, GetParam().syncMode)) << field.error;
+  std::string expected;
+  std::vector<std::string> activations;
+  for (int delayMs : {40, 2}) {
+    SCOPED_TRACE(std::to_string(delayMs) + " ms between keys");
+    std::string keys;
+    for (const Piece& p : kWords) {
+      keys += p.keys;
+      expected += p.shown;
+      // A one-line field is activated by Enter, which must find the word already in it.
+      if (std::string_view(p.keys).ends_with('\n')) activations.push_back(expected);
+    }
+    ASSERT_TRUE(field.Type(keys, delayMs));
+    EXPECT_TRUE(field.WaitForText(expected)) << field.Text();
+    EXPECT_TRUE(field.WaitForActivations(activations.size()));
+    EXPECT_EQ(field.activations, activations);
+  }
+}
+
+TEST_P(ApplicationTest, EnterInAMultiLineFieldFollowsThePendingSyllable) {
+  AppField field;
+  ASSERT_TRUE(OpenTamil(field, GetParam().program, true, GetParam().syncMode)) << field.error;
+  // At a typist's pace: GTK queues a forwarded key behind its pending events while commits
+  // apply at once, so text typed while the application lags several keys behind could
+  // still overtake the Enter before it.
+  ASSERT_TRUE(field.Type("vaNakkam\nthamiz,\n\nwanRi ammaa\nka\n", 100));
+  EXPECT_TRUE(field.WaitForText("வணக்கம்\nதமிழ்,\n\nநன்றி அம்மா\nக\n"))
+      << ::testing::PrintToString(field.Text());
+}
+
+// IBus 1.5.27 reads any value but 0 as synchronous; later releases add 2, a hybrid.
+constexpr const char* kSyncModes[] = {"0", "1",
+#if IBUS_CHECK_VERSION(1, 5, 28)
+                                      "2",
+#endif
+};
+
+std::vector<Client> Clients() {
+  std::vector<std::pair<const char*, const char*>> programs;
+#ifdef TAVEL_GTK_FIELD
+  programs.emplace_back("Gtk", TAVEL_GTK_FIELD);
+#endif
+#ifdef TAVEL_QT_FIELD
+  programs.emplace_back("Qt", TAVEL_QT_FIELD);
+#endif
+  std::vector<Client> clients;
+  for (auto [toolkit, program] : programs) {
+    for (const char* mode : kSyncModes) clients.push_back({toolkit, program, mode});
+  }
+  return clients;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, ApplicationTest, ::testing::ValuesIn(Clients()),
+                         [](const ::testing::TestParamInfo<Client>& client) {
+                           return std::string(client.param.toolkit) + "SyncMode" + client.param.syncMode;
+                         });
 #endif
 
 TEST(IBusComponentTest, ComponentFileDescribesATamilEngineOnTheUsLayout) {

@@ -80,5 +80,72 @@ TEST(DeliveryTest, ErasingCommittedTextUsesSurroundingTextElseBackspaces) {
   EXPECT_TRUE(p.preeditChanged);
 }
 
+// Typing as a sequence of composed syllables and passed keys, each step with the route and
+// commit the application must get so that nothing lands out of order.
+TEST(DeliveryTest, PassedKeysNeverOvertakeTextTypedBeforeThem) {
+  constexpr uint32_t kSpace = 57, kEnter = 28, kShift = 42, kDot = 52, kRight = 106;
+  const PassedKey space{kSpace, U' '}, enter{kEnter, 0}, dot{kDot, U'.'}, right{kRight, 0};
+  const PassedKey shift{kShift, 0, true, true};
+  const PassedKey enterUp{kEnter, 0, false}, rightUp{kRight, 0, false};
+  struct Step {
+    const char32_t* syllable;  // composed as a new syllable; nullptr: `key` is passed
+    PassedKey key;
+    KeyRoute route;
+    const char32_t* commit;
+  };
+  const Step steps[] = {
+      // Nothing typed: keys reach the application untouched.
+      {nullptr, space, KeyRoute::kPass, U""},
+      {nullptr, enter, KeyRoute::kPass, U""},
+      {nullptr, enterUp, KeyRoute::kPass, U""},
+      // A key that types ends the syllable and travels in the same commit.
+      {U"ம்", {}, KeyRoute::kTaken, U""},
+      {nullptr, shift, KeyRoute::kPass, U""},  // a modifier ends nothing
+      {nullptr, space, KeyRoute::kTaken, U"ம் "},
+      // The application may not have applied that commit yet: later keys follow it.
+      {nullptr, dot, KeyRoute::kTaken, U"."},
+      {nullptr, right, KeyRoute::kForward, U""},
+      {nullptr, right, KeyRoute::kForward, U""},  // auto-repeat
+      {nullptr, rightUp, KeyRoute::kForward, U""},
+      {nullptr, rightUp, KeyRoute::kPass, U""},  // only a held key's release is forwarded
+      // A key that types nothing is forwarded behind the syllable it ends.
+      {U"க", {}, KeyRoute::kTaken, U""},
+      {nullptr, enter, KeyRoute::kForward, U"க"},
+      {nullptr, enterUp, KeyRoute::kForward, U""},
+      // A new word sent nothing; once it is ended, keys pass directly again.
+      {U"த", {}, KeyRoute::kTaken, U""},
+      {nullptr, right, KeyRoute::kForward, U"த"},
+  };
+  Delivery d;
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(i++);
+    const bool syllablePending = !d.Pending().empty();
+    const DeliveryPlan p =
+        s.syllable != nullptr ? d.Apply(false, 0, s.syllable, true) : d.Pass(s.key);
+    EXPECT_EQ(p.route, s.route);
+    if (s.syllable == nullptr) {
+      EXPECT_EQ(p.commit, s.commit);
+      EXPECT_TRUE(p.preedit.empty());
+      // The syllable leaves the pre-edit exactly when it is committed.
+      EXPECT_EQ(p.preeditChanged, syllablePending && p.route != KeyRoute::kPass);
+    }
+  }
+  EXPECT_TRUE(d.Pending().empty());
+}
+
+TEST(DeliveryTest, AfterAFlushKeysPassDirectly) {
+  Delivery d;
+  d.Apply(false, 0, U"க", true);
+  d.Pass({57, U' '});  // sends "க "
+  EXPECT_EQ(d.Flush(), U"");
+  EXPECT_EQ(d.Pass({52, U'.'}).route, KeyRoute::kPass);
+  // Releases of keys forwarded before the flush still follow their press.
+  d.Apply(false, 0, U"க", true);
+  EXPECT_EQ(d.Pass({28, 0}).route, KeyRoute::kForward);
+  d.Flush();
+  EXPECT_EQ(d.Pass({28, 0, false}).route, KeyRoute::kForward);
+}
+
 }  // namespace
 }  // namespace tavel::ime

@@ -58,19 +58,38 @@ TEST(FontPack, WriterTakesPlainFileNamesOnly) {
   }
 }
 
+TEST(FontPack, PackageNamesAreCutBetweenWholeCharacters) {
+  const std::string tamil = "\xe0\xae\xa4\xe0\xae\xae\xe0\xae\xbf";  // three 3-byte characters
+  const struct { std::string name; size_t kept; } cases[] = {
+      {std::string(35, 'a'), 35},
+      {std::string(36, 'a'), 35},
+      {std::string(33, 'a') + tamil, 33},           // the first character would end at 36
+      {std::string(32, 'a') + tamil, 35},           // exactly one character fits
+      {std::string(34, 'a') + "\xc3\xa9", 34},      // a 2-byte character across the end
+      {tamil + tamil + tamil + tamil, 33},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitPackageName(c.name), c.name.substr(0, c.kept)) << c.name;
+    std::vector<PackedFont> fonts;
+    const auto outcome = ReadAll(*WriteFontPack(c.name, "", {}), fonts);
+    EXPECT_EQ(outcome.header.name, c.name.substr(0, c.kept));
+  }
+}
+
 TEST(FontPack, EachShortReadNamesItsStep) {
   const std::string pack = *WriteFontPack("p", "", {{"Tv_A.ttf", "0123456789"}});
-  const struct { size_t keep; const char* error; } cases[] = {
-      {10, "Quorel Font Error: FCT001"},  {60, "Quorel Font Error: FCT002"},
-      {90, "Quorel Font Error: FCT003"},  {100, "Quorel Font Error: FCT004"},
-      {108, "Quorel Font Error: FCT005"}, {120, "Quorel Font Error: FCT006"},
-      {pack.size() - 1, "Quorel Font Error: FCT009"},
+  const struct { size_t keep; const char* error; uint64_t offset; } cases[] = {
+      {10, "Quorel Font Error: FCT001", 0},     {60, "Quorel Font Error: FCT002", 50},
+      {90, "Quorel Font Error: FCT003", 85},    {100, "Quorel Font Error: FCT004", 95},
+      {108, "Quorel Font Error: FCT005", 104},  {120, "Quorel Font Error: FCT006", 112},
+      {pack.size() - 1, "Quorel Font Error: FCT009", 146},
   };
   for (const auto& c : cases) {
     std::vector<PackedFont> fonts;
     auto outcome = ReadAll(pack.substr(0, c.keep), fonts);
     ASSERT_EQ(outcome.errors.size(), 1u) << c.keep;
     EXPECT_EQ(outcome.errors[0], c.error) << c.keep;
+    EXPECT_EQ(outcome.errorOffset, c.offset) << c.keep;
     EXPECT_TRUE(fonts.empty());
   }
   std::string bad_count = pack;

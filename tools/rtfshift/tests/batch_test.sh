@@ -51,12 +51,12 @@ done
 expect_in "Quorel-6 font" "$work/QUR_tavel_letter.rtf" "AA_Pomira"
 
 check "unbalanced document" 1 "$rtfshift" --to tscii "$work/unbalanced.rtf"
-expect_in "brace count" "$work/stderr" "Conversion Error. BCount = 2"
+expect_in "brace count" "$work/stderr" "$work/unbalanced.rtf: damaged document: unbalanced braces at the end of the file (2 groups are not closed)"
 [[ ! -e "$work/TSC_unbalanced.rtf" ]] || { echo "FAIL partial target left" >&2; failures=$((failures + 1)); }
 check "editor document needs no balance" 0 "$rtfshift" --to tscii "$work/unbalanced.qrt"
 
 check "missing file" 1 "$rtfshift" --to tscii "$work/missing.rtf"
-expect_in "missing file" "$work/stderr" "Cannot load Font Table from : $work/missing.rtf"
+expect_in "missing file" "$work/stderr" "$work/missing.rtf: No such file or directory"
 check "unknown target" 2 "$rtfshift" --to latin "$work/tavel_letter.rtf"
 check "no files" 2 "$rtfshift" --to tab
 
@@ -64,6 +64,49 @@ check "save font list" 0 "$rtfshift" --to tab --overwrite --save-font-list --con
 expect_in "font list saved" "$work/my.cfg" "Tv_Kambar,TAVL,,TAB_Serenka,"
 check "save font list again" 0 "$rtfshift" --to tab --overwrite --save-font-list --config "$work/my.cfg" "$work/tavel_letter.rtf"
 expect_in "nothing added twice" "$work/stdout" "0 fonts recorded"
+
+# Documents that are refused, and what the user is told; none leaves a target behind.
+: >"$work/empty.rtf"
+printf 'Dear reader,\nthis is plain text.\n' >"$work/plain.rtf"
+printf '{\\rtf1{\\fonttbl{\\f0 Tv_A;}}}}}\n' >"$work/extra.rtf"
+mkdir "$work/folder.rtf"
+while IFS='|' read -r what status file text; do
+  check "$what" "$status" "$rtfshift" --to tscii "$work/$file"
+  expect_in "$what" "$work/stderr" "$work/$file: $text"
+  [[ ! -e "$work/TSC_$file" ]] || { echo "FAIL $what: target made" >&2; failures=$((failures + 1)); }
+done <<'CASES'
+empty file|1|empty.rtf|not an RTF document (empty file)
+plain text|1|plain.rtf|not an RTF document
+extra closing braces|1|extra.rtf|damaged document: unbalanced braces (2 closing braces have no opening brace)
+folder as a document|1|folder.rtf|Is a directory
+CASES
+
+check "missing config" 2 "$rtfshift" --to tscii --config "$work/nowhere.cfg" "$work/tavel_letter.rtf"
+expect_in "missing config" "$work/stderr" "config file not found: $work/nowhere.cfg"
+check "help" 0 "$rtfshift" --help
+for text in "Uni_doc.rtf" "TSC_doc.rtf" "TAB_doc.rtf" "QUR_doc.rtf" "default $work/user/rtfshift.cfg"; do
+  expect_in "help names the outputs" "$work/stdout" "$text"
+done
+
+# Targets that are not plain files: a link keeps pointing at the replaced file, a FIFO is
+# written into, a folder is refused.
+mkdir "$work/elsewhere"
+echo "old" >"$work/elsewhere/real.rtf"
+ln -s elsewhere/real.rtf "$work/TSC_tscii_note.rtf"
+check "link target" 0 "$rtfshift" --to tscii --overwrite "$work/tscii_note.rtf"
+[[ -L "$work/TSC_tscii_note.rtf" ]] || { echo "FAIL link replaced" >&2; failures=$((failures + 1)); }
+expect_in "link target" "$work/elsewhere/real.rtf" "rtf1"
+mkfifo "$work/TAB_tscii_note.rtf"
+cat "$work/TAB_tscii_note.rtf" >"$work/from_fifo" &
+check "FIFO target" 0 "$rtfshift" --to tab --overwrite "$work/tscii_note.rtf"
+wait
+[[ -p "$work/TAB_tscii_note.rtf" ]] || { echo "FAIL FIFO replaced" >&2; failures=$((failures + 1)); }
+expect_in "FIFO target" "$work/from_fifo" "rtf1"
+mkdir "$work/Uni_tscii_note.rtf"
+check "folder target" 1 "$rtfshift" --to unicode --overwrite "$work/tscii_note.rtf"
+expect_in "folder target" "$work/stderr" "Cannot write to $work/Uni_tscii_note.rtf"
+leftovers=$(find "$work" -name '.*' -o -name '*.~' | grep -v "^$work$" || true)
+[[ -z "$leftovers" ]] || { echo "FAIL files left: $leftovers" >&2; failures=$((failures + 1)); }
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures failures" >&2

@@ -4,6 +4,7 @@ Backspace, Enter and Ctrl+D, and checks that the terminal is restored afterwards
 import os
 import pty
 import select
+import subprocess
 import sys
 import termios
 import time
@@ -59,7 +60,83 @@ for want in ["வணக்கம்", "abc", "k"]:
         failures.append(f"line {want!r} missing")
 if attrs_raw[3] & termios.ICANON:
     failures.append("terminal was not in raw mode while typing")
+
+
+def screen_line(stream):
+    """The line a terminal shows after `stream`: one cell per character, with the pad's
+    controls (CR, erase line, erase to end, save and restore the cursor)."""
+    cells, cursor, saved, i = [], 0, 0, 0
+    while i < len(stream):
+        c = stream[i]
+        if c == "\x1b":
+            if stream.startswith("\x1b7", i):
+                saved, i = cursor, i + 2
+            elif stream.startswith("\x1b8", i):
+                cursor, i = saved, i + 2
+            elif stream.startswith("\x1b[2K", i):
+                cells, i = [], i + 4
+            elif stream.startswith("\x1b[K", i):
+                del cells[cursor:]
+                i += 3
+            else:
+                raise ValueError(f"unexpected control {stream[i:i + 6]!r}")
+            continue
+        if c == "\r":
+            cursor = 0
+        elif c == "\n":
+            cells, cursor = [], 0
+        else:
+            cells[cursor:cursor + 1] = [c]
+            cursor += 1
+        i += 1
+    return "".join(cells)
+
+
+# A long pasted line: each key rewrites only the end of the line, and the terminal ends up
+# showing what the whole line composes; backspaces and a mode switch keep it right.
+words = "vaNakkam thamiz nanRi sri kSha tra ntha ndraa ttha njja kai koa 12, "
+keys = (words * 40)[:2500]
+composed = subprocess.run([tool, "--layout", "0", "--encoding", "6"], input=keys.encode(),
+                          capture_output=True, check=True).stdout.decode().rstrip("\n")
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(tool, [tool, "--layout", "0", "--encoding", "6"])
+out = b""
+drain(0.5)
+banner = len(out)
+# Keys go in small pieces while the output is read, so that a pad that writes too much
+# cannot stall on a full terminal.
+pending = keys.encode()
+deadline = time.time() + 20
+while pending and time.time() < deadline:
+    r, w, _ = select.select([fd], [fd], [], 0.05)
+    if r:
+        out += os.read(fd, 65536)
+    if w:
+        pending = pending[os.write(fd, pending[:64]):]
+if pending:
+    failures.append("the pad took more than 20 s to take a 2500-key line")
+drain(1.0)
+typed = out[banner:].decode("utf-8", "replace")
+if screen_line(typed) != "[ta] " + composed:
+    failures.append("long line shown differently from what it composes")
+if len(typed) > 40 * len(keys):
+    failures.append(f"{len(typed)} characters sent to the terminal for {len(keys)} keys")
+send(b"\x7f\x7f\x7f")
+edited = out[banner:].decode("utf-8", "replace")
+if screen_line(edited) != "[ta] " + composed[:-3]:
+    failures.append("line after backspaces shown wrongly")
+send(b"\x1b[24~")
+if screen_line(out[banner:].decode("utf-8", "replace")) != "[en] " + composed[:-3]:
+    failures.append("line after F12 shown wrongly")
+send(b"\x04")
+drain(2.0)
+if os.waitpid(pid, os.WNOHANG) == (0, 0):
+    failures.append("the pad did not end on Ctrl+D within 2 s")
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+
 if failures:
     print("\n".join(failures))
-    print(repr(text))
+    print(repr(text)[:2000])
     sys.exit(1)

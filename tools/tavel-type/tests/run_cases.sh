@@ -33,4 +33,17 @@ done
 # A character that no key types is reported, the other lines still come out.
 out=$(printf 'ka\nதமிழ்\nka\n' | "$tool" 2>/dev/null); rc=$?
 [[ $rc -eq 1 && "$out" == $'க\n\nக' ]] || { echo "FAIL: untypable line: rc $rc, '$out'"; failed=1; }
+# Output to a pipe is written in blocks, yet a program that feeds one line at a time and
+# waits gets each answer; a last line without a line feed still counts.
+coproc pad { "$tool" 2>/dev/null; }
+for keys in vaNakkam thamiz; do
+  printf '%s\n' "$keys" >&"${pad[1]}"
+  IFS= read -r -t 5 answer <&"${pad[0]}" || answer="(nothing within 5 s)"
+  want=$(printf '%s\n' "$keys" | "$tool")
+  [[ "$answer" == "$want" ]] || { echo "FAIL: line by line: '$keys' gave '$answer'"; failed=1; }
+done
+exec {pad[1]}>&-
+wait
+out=$(printf 'ka\nthamiz' | "$tool")
+[[ "$out" == $'க\nதமிழ்' ]] || { echo "FAIL: last line without a line feed: '$out'"; failed=1; }
 exit $failed
