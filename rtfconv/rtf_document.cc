@@ -830,7 +830,10 @@ Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& tar
   if (options.check_braces && report.brace_count != 0) {
     return Error{UnbalancedBracesMessage(report.brace_count)};
   }
-  if (report.converted_runs == 0) return Error{std::string(kNothingConvertedMessage)};
+  // An unbalanced document the caller checks itself is reported by its braces first.
+  if (report.converted_runs == 0 && report.brace_count == 0) {
+    return Error{std::string(kNothingConvertedMessage)};
+  }
   return std::move(report);
 }
 

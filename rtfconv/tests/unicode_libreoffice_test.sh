@@ -62,14 +62,14 @@ grep -q 'Noto Sans Tamil' "$work/docs/words.rtf" || { echo "FAIL: no Noto Sans T
 grep -q '\\u2974' "$work/docs/words.rtf" || { echo "FAIL: LibreOffice wrote no \\u escapes" >&2; exit 1; }
 
 status=0
-"$rtfshift" --to tscii --config "$work/none.cfg" "$work/docs/words.rtf" >"$work/tscii.log" 2>&1 ||
+"$rtfshift" --to tscii "$work/docs/words.rtf" >"$work/tscii.log" 2>&1 ||
   { echo "FAIL: Unicode -> TSCII" >&2; cat "$work/tscii.log" >&2; exit 1; }
 grep -q 'U_TA' "$work/tscii.log" || { echo "FAIL: Noto Sans Tamil not taken as Unicode" >&2; cat "$work/tscii.log" >&2; status=1; }
 if grep -q '\\u29[0-9][0-9]\|\\u30[0-9][0-9]' "$work/docs/TSC_words.rtf"; then
   echo "FAIL: Tamil escapes left in the TSCII document" >&2
   status=1
 fi
-"$rtfshift" --to unicode --config "$work/none.cfg" "$work/docs/TSC_words.rtf" >"$work/uni.log" 2>&1 ||
+"$rtfshift" --to unicode "$work/docs/TSC_words.rtf" >"$work/uni.log" 2>&1 ||
   { echo "FAIL: TSCII -> Unicode" >&2; cat "$work/uni.log" >&2; exit 1; }
 
 office "txt:Text (encoded):UTF8" "$work/out" "$work/docs/Uni_TSC_words.rtf"
@@ -82,7 +82,7 @@ else
 fi
 
 # Nothing to convert: said so, exit non-zero, no target written.
-if "$rtfshift" --to tscii --config "$work/none.cfg" "$work/docs/latin.rtf" >"$work/latin.log" 2>&1; then
+if "$rtfshift" --to tscii "$work/docs/latin.rtf" >"$work/latin.log" 2>&1; then
   echo "FAIL: a document without Tamil text reported success" >&2
   cat "$work/latin.log" >&2
   status=1
