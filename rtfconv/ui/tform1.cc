@@ -55,6 +55,7 @@ TForm1::TForm1(ui::WindowProgram& program, QWidget* parent)
   edFileName_->setObjectName("edFileName");
   edFileName_->setPlaceholderText("Choose an RTF or Quorel Editor document");
   btnBrowse_ = MakeButton("btnBrowse", "...", "Choose the document to convert");
+  btnBrowse_->setMaximumWidth(btnBrowse_->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 24);
   cbTgtEncoding_ = new QComboBox;
   cbTgtEncoding_->setObjectName("cbTgtEncoding");
   for (const ConversionTarget& target : ConversionTargets()) {
@@ -159,6 +160,8 @@ TForm1::TForm1(ui::WindowProgram& program, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // The field loses focus while the window is taken down; its members are gone by then.
+  disconnect(edFileName_, nullptr, this, nullptr);
   if (worker_ != nullptr) worker_->wait();
 }
 

@@ -58,6 +58,7 @@ TSettingsForm::TSettingsForm(ConverterSettings& settings, std::filesystem::path 
     auto* pick = new QPushButton("...");
     pick->setObjectName(QString::fromLatin1(button_name));
     pick->setToolTip("Choose a font");
+    pick->setMaximumWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 24);
     auto* row = new QHBoxLayout;
     row->addWidget(field, 1);
     row->addWidget(pick);
@@ -125,7 +126,7 @@ void TSettingsForm::FormCreate() {
     SetCell(FontSubTable_, i, 4, row.aa_font);
   }
   tabs_->setCurrentIndex(0);
-  status_->clearMessage();
+  status_->showMessage("Settings file: " + QString::fromStdString(file_.string()));
 }
 
 ConverterSettings TSettingsForm::FromControls() const {
