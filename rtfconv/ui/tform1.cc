@@ -139,7 +139,7 @@ TForm1::TForm1(ui::WindowProgram& program, QWidget* parent)
   connect(FontTable_, &QTableWidget::cellClicked, this, [this](int r, int c) { FontTableCellChosen(r, c); });
   connect(FontTable_, &QTableWidget::cellActivated, this, [this](int r, int c) { FontTableCellChosen(r, c); });
   connect(FontTable_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (filling_ || item->column() != kSubstFont) return;
+    if (filling_ || converting() || item->column() != kSubstFont) return;
     session_.grid().SetSubstitute(static_cast<size_t>(item->row()), ToBytes(item->text()));
   });
   connect(btnConvert_, &QPushButton::clicked, this, [this] { btnConvertClick(); });
@@ -183,6 +183,8 @@ void TForm1::btnBrowseClick() {
 }
 
 void TForm1::edFileNameEnter() {
+  // The grid belongs to the worker until the conversion ends.
+  if (converting()) return;
   btnView_->hide();
   const std::string name = edFileName_->text().trimmed().toStdString();
   auto loaded = session_.ChooseDocument(name);
@@ -197,6 +199,7 @@ void TForm1::edFileNameEnter() {
 }
 
 void TForm1::cbTgtEncodingChange() {
+  if (converting()) return;
   session_.SetTarget(cbTgtEncoding_->currentIndex());
   program_->settings().RtcLastTgtEnc = cbTgtEncoding_->currentIndex();
   btnView_->hide();
@@ -206,6 +209,7 @@ void TForm1::cbTgtEncodingChange() {
 }
 
 void TForm1::btnRefreshClick() {
+  if (converting()) return;
   session_.Reclassify();
   FillFontTable();
 }
@@ -254,11 +258,11 @@ void TForm1::FontTableCellChosen(int row, int column) {
 }
 
 void TForm1::SetEncodingInFTable(int row, std::string_view menu_caption) {
-  if (session_.grid().SetEncoding(static_cast<size_t>(row), menu_caption)) FillFontTable();
+  if (!converting() && session_.grid().SetEncoding(static_cast<size_t>(row), menu_caption)) FillFontTable();
 }
 
 void TForm1::SetConvertInFTable(int row, bool convert) {
-  if (session_.grid().SetConvert(static_cast<size_t>(row), convert)) FillFontTable();
+  if (!converting() && session_.grid().SetConvert(static_cast<size_t>(row), convert)) FillFontTable();
 }
 
 void TForm1::SetBusy(bool busy) {
@@ -340,6 +344,7 @@ void TForm1::btnViewClick() {
 }
 
 void TForm1::btnSaveClick() {
+  if (converting()) return;
   const int added = session_.SaveFontList();
   settingsForm_->FormCreate();
   settingsForm_->btnSaveOptionsClick();
