@@ -111,6 +111,9 @@ class DocumentPass {
 
   Status Prepare();
   Status Run(bool stop_after_font_table);
+  // After Run(true): walks the rest of the document's tokens, noting the fonts whose runs
+  // hold "\\u" text of the Tamil block.
+  Status ScanFontUse();
 
   FontTableInfo& font_table() { return table_; }
   const std::vector<int>& unicode_tamil_fonts() const { return unicodeTamilFonts_; }
@@ -722,12 +725,7 @@ void DocumentPass::HandleNormal(const Token& token) {
       }
       if (token.word == "u" && token.has_param) {
         const long code = token.param < 0 ? token.param + 65536L : token.param;
-        const bool tamil = IsTamilBlock(code);
-        if (tamil && std::find(unicodeTamilFonts_.begin(), unicodeTamilFonts_.end(), font.fid) ==
-                         unicodeTamilFonts_.end()) {
-          unicodeTamilFonts_.push_back(font.fid);
-        }
-        if (font.unicode && (tamil || code < 0x80)) {
+        if (font.unicode && (IsTamilBlock(code) || code < 0x80)) {
           run_.push_back(static_cast<char>(code & 0xFF));
           skipReplacement_ = top().replacementCount;
           return;
@@ -788,6 +786,42 @@ Status DocumentPass::Run(bool stop_after_font_table) {
   return FlushOutput();
 }
 
+Status DocumentPass::ScanFontUse() {
+  // Only the font switches and their groups matter here, so the tokens are not handled
+  // as a conversion would: this keeps loading a large document cheap.
+  int font = table_.default_font;
+  std::vector<int> enclosing;
+  while (true) {
+    auto token = lexer_.Next();
+    if (!token) return token.error();
+    switch (token->kind) {
+      case TokenKind::kEnd: return Ok();
+      case TokenKind::kGroupOpen: enclosing.push_back(font); break;
+      case TokenKind::kGroupClose:
+        if (!enclosing.empty()) {
+          font = enclosing.back();
+          enclosing.pop_back();
+        }
+        break;
+      case TokenKind::kControlWord:
+        if (token->word == "plain") {
+          font = table_.default_font;
+        } else if (!token->has_param) {
+          break;
+        } else if (token->word == "f" || token->word == "af") {
+          font = token->param;
+        } else if (token->word == "u" &&
+                   IsTamilBlock(token->param < 0 ? token->param + 65536L : token->param) &&
+                   std::find(unicodeTamilFonts_.begin(), unicodeTamilFonts_.end(), font) ==
+                       unicodeTamilFonts_.end()) {
+          unicodeTamilFonts_.push_back(font);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
 }  // namespace
 
 Result<FontTableInfo> ReadFontTable(ByteSource& source) {
@@ -798,7 +832,8 @@ Result<FontTableInfo> ReadFontTable(ByteSource& source) {
 
 Result<FontTableInfo> ReadFontUse(ByteSource& source) {
   DocumentPass pass(source, nullptr, nullptr, nullptr, nullptr);
-  if (auto status = pass.Run(/*stop_after_font_table=*/false); !status) return status.error();
+  if (auto status = pass.Run(/*stop_after_font_table=*/true); !status) return status.error();
+  if (auto status = pass.ScanFontUse(); !status) return status.error();
   FontTableInfo info = std::move(pass.font_table());
   info.unicode_tamil_fonts = pass.unicode_tamil_fonts();
   return info;
