@@ -631,7 +631,8 @@ void DocumentPass::FinishWordArt(WordArtState& state) {
       Note(record.error().message);
     }
   }
-  if (source == nullptr || sink_ == nullptr) {
+  // WordArt text in a Unicode font is kept as it is: its escapes are not read into the text.
+  if (source == nullptr || sink_ == nullptr || source->tag == kUnicodeTag) {
     Write(state.textProperty);
     Write(state.fontProperty);
     return;

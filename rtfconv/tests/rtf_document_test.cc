@@ -258,6 +258,16 @@ TEST_F(DocumentTest, UnicodeTamilRunsConvertToEveryTarget) {
   }
 }
 
+TEST_F(DocumentTest, UnicodeWordArtIsKeptAsItIs) {
+  const std::string shape =
+      "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 136}}"
+      "{\\sp{\\sn gtextUNICODE}{\\sv \\u2965?\\u3006?}}{\\sp{\\sn gtextFont}{\\sv Noto Sans Tamil}}}}";
+  const std::string rtf = Document("\\f1 \\'8d" + shape);
+  auto out = Convert(rtf, "TS17");
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_NE(out->find("{\\sp{\\sn gtextUNICODE}{\\sv \\u2965?\\u3006?}}"), std::string::npos) << *out;
+}
+
 TEST_F(DocumentTest, NothingConvertedIsAnError) {
   const std::string latin = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\u8217?}";
   auto out = Convert(latin, "TS17");
