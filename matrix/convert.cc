@@ -87,12 +87,22 @@ LineConverter::Path ChoosePath(const MTX& source, const MTX& target) {
 
 }  // namespace
 
-LineConverter::LineConverter(const MTX& source, const MTX& target)
-    : path_(ChoosePath(source, target)), source_(source), index_(source) {
+LineConverter::LineConverter(const MTX& source, const MTX& target, const PassThrough& passThrough)
+    : path_(ChoosePath(source, target)),
+      source_(source),
+      index_(source),
+      passBytes_(passThrough.bytes),
+      unspelled_(passThrough.unspelled) {
   targetCells_.reserve(MTX::kMatrixRows * MTX::kMatrixColumns);
   for (int row = 0; row < MTX::kMatrixRows; ++row) {
     for (int column = 0; column < MTX::kMatrixColumns; ++column) {
-      targetCells_.push_back(target.CellText(row, column));
+      const std::string& cell = target.CellText(row, column);
+      const bool unspelled = cell.empty() || cell == target.undefinedTag;
+      if (!unspelled_.empty() && unspelled && !source.CellText(row, column).empty()) {
+        targetCells_.push_back(unspelled_);
+      } else {
+        targetCells_.push_back(cell);
+      }
     }
   }
 }
@@ -128,9 +138,66 @@ const LineMachine* LineConverter::Machine(bool keepTags) {
                                                 static_cast<int>(n) % MTX::kMatrixColumns),
                                targetCells_[n]});
     }
+    // After the cells, so that a one-byte cell still wins over its byte's pass-through.
+    for (size_t b = 0; b < passBytes_.size(); ++b) {
+      if (!passBytes_[b].empty()) letters.rules.push_back({std::string(1, static_cast<char>(b)), passBytes_[b]});
+    }
     machines_[k] = LineMachine::Compile(passes, policy_.maxStates, policy_.maxEntries);
   }
   return machines_[k] ? &*machines_[k] : nullptr;
+}
+
+std::optional<size_t> LineConverter::FirstUnconverted(std::string_view line) {
+  if (unspelled_.empty()) return std::nullopt;
+  switch (path_) {
+    case Path::kTavelToTscii17:
+      for (size_t i = 0; i < line.size(); ++i) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        const DirectRule& r = kDirectRules[b];
+        const bool uu = r.uu != 0 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) == 0x96;
+        if (!uu && r.kind == DirectRule::kCopy && passBytes_[b] == unspelled_) return i;
+        if (uu || (r.kind == DirectRule::kAu && i + 1 < line.size() &&
+                   static_cast<unsigned char>(line[i + 1]) == 0xE3)) {
+          ++i;
+        }
+      }
+      return std::nullopt;
+    case Path::kTscii16ToTscii17:
+      return std::nullopt;
+    case Path::kMatrix:
+      break;
+  }
+  // The walk again, with each byte after the replacements knowing where in the line it
+  // came from (a replacement's text, from where its match started).
+  std::string text;
+  std::vector<size_t> origin;
+  const size_t replaceWindow = static_cast<size_t>(std::max(0, source_.maxReplaceLength));
+  for (size_t i = 0; i < line.size();) {
+    const PrefixIndex::Match m =
+        index_.HasReplacements() ? index_.FindReplacement(line.substr(i), replaceWindow) : PrefixIndex::Match{};
+    if (m.length > 0) {
+      const std::string& with = source_.replacement[static_cast<size_t>(m.id)][1];
+      text += with;
+      origin.insert(origin.end(), with.size(), i);
+      i += static_cast<size_t>(m.length);
+    } else {
+      text += line[i];
+      origin.push_back(i);
+      ++i;
+    }
+  }
+  const size_t window = source_.maxCellLength > 0 ? static_cast<size_t>(source_.maxCellLength) : 0;
+  for (size_t i = 0; i < text.size();) {
+    const PrefixIndex::Match m = index_.FindCell(std::string_view(text).substr(i), window);
+    if (m.length > 0) {
+      if (targetCells_[static_cast<size_t>(m.id)] == unspelled_) return origin[i];
+      i += static_cast<size_t>(m.length);
+    } else {
+      if (window > 0 && passBytes_[static_cast<unsigned char>(text[i])] == unspelled_) return origin[i];
+      ++i;
+    }
+  }
+  return std::nullopt;
 }
 
 bool LineConverter::Compiled(bool keepTags) {
@@ -150,7 +217,11 @@ void LineConverter::Direct(std::string_view line, std::string& out) const {
     }
     switch (r.kind) {
       case DirectRule::kCopy:
-        out += static_cast<char>(b);
+        if (passBytes_[b].empty()) {
+          out += static_cast<char>(b);
+        } else {
+          out += passBytes_[b];
+        }
         break;
       case DirectRule::kOne:
         out += static_cast<char>(r.out);
@@ -188,7 +259,13 @@ void LineConverter::Letters(std::string_view text, bool keepTags, std::string& o
       out += targetCells_[static_cast<size_t>(m.id)];
       i += static_cast<size_t>(m.length);
     } else {
-      out += c;
+      // A compiled machine sees no one-byte key through a window of 0 either.
+      const std::string& pass = passBytes_[static_cast<unsigned char>(c)];
+      if (pass.empty() || window == 0) {
+        out += c;
+      } else {
+        out += pass;
+      }
       ++i;
     }
   }

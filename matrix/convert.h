@@ -17,6 +17,16 @@
 
 namespace tavel {
 
+// What a conversion writes where the matrices alone would lose or garble text: in place of a
+// byte that starts no letter of the source (by byte value; an empty text keeps the byte),
+// and in place of a letter the target cannot spell (its cell empty or the target's
+// undefinedTag; an empty text keeps the cell as it stands). Every place the conversion
+// writes `unspelled` is a place the text could not be converted (see FirstUnconverted).
+struct PassThrough {
+  std::array<std::string, 256> bytes;
+  std::string unspelled;
+};
+
 // A conversion between two matrices, prepared once and then used for any number of lines.
 // Lines are converted by walking the source's prefix indexes until the converter has seen
 // enough text to pay for compiling its replacement and letter passes into a LineMachine
@@ -26,7 +36,7 @@ namespace tavel {
 // once (it reuses work buffers).
 class LineConverter {
  public:
-  LineConverter(const MTX& source, const MTX& target);
+  LineConverter(const MTX& source, const MTX& target, const PassThrough& passThrough = {});
 
   // Converts one line (normally with its line feed) and replaces `out` with the result.
   // `keepTags` passes everything from '<' to the next '>' unchanged; `commaFix` turns every
@@ -59,6 +69,10 @@ class LineConverter {
   // Whether lines with this keepTags now run on a compiled machine.
   bool Compiled(bool keepTags);
 
+  // Where in `line` (converted without keepTags) the first text that comes out as the
+  // pass-through's `unspelled` starts: the offset of the byte or letter in `line`.
+  std::optional<size_t> FirstUnconverted(std::string_view line);
+
  private:
   void Direct(std::string_view line, std::string& out) const;
   const LineMachine* Machine(bool keepTags);
@@ -72,6 +86,8 @@ class LineConverter {
   MTX source_;  // the replacement table and the lengths
   MatrixIndex index_;
   std::vector<std::string> targetCells_;    // by cell number, row * 13 + column
+  std::array<std::string, 256> passBytes_;  // PassThrough::bytes
+  std::string unspelled_;
   std::optional<LineMachine> machines_[2];  // by keepTags
   bool tried_[2] = {false, false};
   MachinePolicy policy_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the whole suite in the release
-# build, then the core tests and fuzz seeds again under AddressSanitizer and UBSan.
+# build, then every test without a daemon again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,8 +12,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash scripts/build.sh release
 cmake --install build/release --prefix build/stage >/dev/null
-# End-to-end tests drive real daemons (D-Bus, IBus, Xvfb); one retry absorbs a slow start.
-ctest --test-dir build/release --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2
+ctest --test-dir build/release --output-on-failure -j "$(nproc)" --timeout 600
 
 bash scripts/build.sh asan
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -L core --timeout 900
+# Every test the sanitizer build has that starts no daemon: core, platform, tools, fuzz seeds.
+ctest --test-dir build/asan --output-on-failure -j "$(nproc)" -LE e2e --timeout 900

@@ -57,14 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   target.encodingName = (flags & 4) ? "TSCII 1.7 Tamil" : "Default Roman";
   Fill(in, source);
   Fill(in, target);
+  // Half the time some bytes pass as an escape, as the text file converter has them.
+  tavel::PassThrough pass;
+  if (flags & 32) {
+    pass.unspelled = std::string("\0\x01", 2);
+    for (int b = 0x80; b < 0x100; b += 3) pass.bytes[b] = (b & 1) ? pass.unspelled : std::string{'\0', char(b)};
+  }
   // The compiled machine and the index walk must agree, in both output forms.
-  tavel::LineConverter compiled(source, target), walked(source, target);
+  tavel::LineConverter compiled(source, target, pass), walked(source, target, pass);
   compiled.SetMachinePolicy({.compileAfter = 0});
   walked.SetMachinePolicy({.compileAfter = SIZE_MAX});
   const std::string_view line = in.Rest();
   const bool keepTags = (flags & 8) != 0, commaFix = (flags & 16) != 0;
   const std::string out = walked.ConvertLine(line, keepTags, commaFix);
   if (compiled.ConvertLine(line, keepTags, commaFix) != out) std::abort();
+  // Where the walk says the first unconverted text stands, the output has it.
+  if (!keepTags && walked.FirstUnconverted(line) && out.find(pass.unspelled) == std::string::npos) std::abort();
   std::string unicode, expected;
   compiled.AppendLineAsUnicode(line, keepTags, commaFix, unicode);
   tavel::AppendLowBytesAsUnicode(out, expected);

@@ -9,6 +9,7 @@
 
 #include "engine/charset.h"
 #include "matrix/convert.h"
+#include "matrix/encoding_table.h"
 #include "matrix/tools/mtxgen/generate.h"
 #include "tavel/files.h"
 #include "tavel/text.h"
@@ -48,6 +49,21 @@ TEST(MatrixFiles, CommittedFilesAreWhatTheGeneratorWrites) {
     if (entry.path().extension() == ".mtx") {
       EXPECT_TRUE(generated.count(entry.path().filename().string()))
           << entry.path() << " is not generated";
+    }
+  }
+}
+
+// The converters offer every encoding of their table; one whose matrix is not shipped must
+// say why, so that they list it as unavailable instead of failing when it is chosen.
+TEST(MatrixFiles, EveryEncodingOfTheTableIsShippedOrSaysWhyNot) {
+  const fs::path home = std::getenv("TAVEL_HOME");
+  for (const ConverterEncoding& e : ConverterEncodings()) {
+    if (e.matrixFile.empty()) continue;
+    const bool shipped = fs::is_regular_file(home / e.matrixFile);
+    if (e.unshipped.empty()) {
+      EXPECT_TRUE(shipped) << Number(e.id) << ": " << e.matrixFile << " is named but not shipped";
+    } else {
+      EXPECT_FALSE(shipped) << Number(e.id) << ": " << e.matrixFile << " is shipped but marked unavailable";
     }
   }
 }

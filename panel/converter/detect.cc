@@ -1,20 +1,26 @@
 #include "panel/converter/detect.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "panel/converter/encodings.h"
 #include "tavel/cp1252.h"
+#include "tavel/files.h"
 #include "tavel/utf.h"
 
 namespace tavel {
 namespace {
 
+using enum ConverterId;
+
 struct Candidate {
-  uint16_t identifier;
+  ConverterId identifier;
   std::initializer_list<uint8_t> letters, before, after;
 };
 
@@ -128,6 +134,47 @@ std::string_view WithoutPartialTail(std::string_view text) {
   return text;
 }
 
+// TAB and TAM share their consonants and most vowel signs. TAB writes the pulli and the i
+// and ii signs as sign bytes after the consonant (A2, A4, A6); TAM has no such bytes and
+// writes those forms as letters of their own, on bytes TAB leaves to punctuation (and on the
+// ASCII letters).
+struct TabTamEvidence {
+  uint32_t tab = 0, tam = 0;
+};
+
+constexpr std::array<bool, 256> MakeTamOnly() {
+  std::array<bool, 256> only{};
+  for (int b = 0x82; b <= 0x8C; ++b) only[b] = true;
+  for (int b = 0x98; b <= 0x9C; ++b) only[b] = true;
+  only[0x9F] = only[0xA1] = true;
+  return only;
+}
+constexpr std::array<bool, 256> kTamOnly = MakeTamOnly();
+constexpr uint8_t kTabBit = 1u << 3;  // kTab's place in kCandidates
+static_assert(kCandidates[3].identifier == kTab);
+
+TabTamEvidence WeighTabTam(std::string_view text) {
+  TabTamEvidence e;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (kTamOnly[b]) {
+      ++e.tam;
+    } else if ((b == 0xA2 || b == 0xA4 || b == 0xA6) && i > 0 &&
+               (kTables.letter[static_cast<unsigned char>(text[i - 1])] & kTabBit)) {
+      ++e.tab;
+    }
+  }
+  return e;
+}
+
+// TAB or TAM by the evidence; nothing when neither clearly outweighs the other. Text with no
+// evidence either way reads the same in both and counts as TAB.
+std::optional<ConverterId> TabOrTam(const TabTamEvidence& e) {
+  if (e.tam == 0 || e.tab >= 4 * uint64_t{e.tam}) return kTab;
+  if (e.tab == 0 || e.tam >= 4 * uint64_t{e.tab}) return kTam;
+  return std::nullopt;
+}
+
 bool HasNonAscii(std::string_view text) {
   for (unsigned char c : text) {
     if (c >= 0x80) return true;
@@ -143,9 +190,23 @@ bool HasUtf8Tamil(std::string_view text) {
   return false;
 }
 
+// UTF-16 without a byte-order mark: Tamil puts 0B, and ASCII 00, in every other byte; the
+// bytes that hold them tell the byte order.
+std::optional<TextForm> Utf16WithoutMark(std::string_view head) {
+  size_t high[2] = {0, 0};
+  for (size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\x0B' || head[i] == '\0') ++high[i & 1];
+  }
+  const size_t units = head.size() / 2;
+  const bool little = high[1] > high[0];
+  const size_t more = little ? high[1] : high[0], fewer = little ? high[0] : high[1];
+  if (units == 0 || more * 4 < units || fewer * 4 > more) return std::nullopt;
+  return little ? TextForm::kUtf16 : TextForm::kUtf16Be;
+}
+
 }  // namespace
 
-uint16_t DetectLineEncoding(std::string_view bytes) {
+ConverterId DetectLineEncoding(std::string_view bytes) {
   if (bytes.find('\x0B') != std::string_view::npos) return kUnicode;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
@@ -155,67 +216,94 @@ uint16_t DetectLineEncoding(std::string_view bytes) {
   for (size_t c = 1; c < kCandidateCount; ++c) {
     if (scores[c] > scores[best]) best = c;
   }
-  if (scores[best] == 0) return 0;
-  const uint16_t winner = kCandidates[best].identifier;
+  if (scores[best] == 0) return kNone;
+  const ConverterId winner = kCandidates[best].identifier;
   if (winner == kTscii17 && bytes.find('\xAD') != std::string_view::npos) return kTscii16;
+  if (winner == kTab) return TabOrTam(WeighTabTam(bytes)).value_or(kTab);
   return winner;
 }
 
-uint16_t DetectTextEncoding(std::string_view content) {
+TextDetection DetectText(std::string_view content) {
   // In the order ties are settled.
-  constexpr uint16_t kOrder[] = {kTavel, kTscii17, kTab, kUnicode, kLippi, kQuorel6, kKanian, kTscii16};
+  constexpr ConverterId kOrder[] = {kTavel, kTscii17, kTab, kUnicode, kLippi, kQuorel6, kKanian, kTscii16, kTam};
   std::array<uint32_t, std::size(kOrder)> counts{};
   ForEachRead(content, [&](std::string_view read) {
-    const uint16_t id = DetectLineEncoding(read);
+    const ConverterId id = DetectLineEncoding(read);
     for (size_t k = 0; k < std::size(kOrder); ++k) {
       if (kOrder[k] == id) ++counts[k];
     }
   });
-  if (counts[3] > 0) return kUnicode;
+  if (counts[3] > 0) return {kUnicode, kNone};
   // TSCII 1.6 differs from 1.7 only by the byte AD, which few lines carry: the lines of
-  // both vote for TSCII together, and any line with AD makes it 1.6.
+  // both vote for TSCII together, and any line with AD makes it 1.6. TAB and TAM lines vote
+  // together too; the whole text's evidence tells them apart.
   const uint32_t tscii16Lines = counts[7];
   counts[1] += counts[7];
   counts[7] = 0;
+  counts[2] += counts[8];
+  counts[8] = 0;
   size_t best = 0;
   for (size_t k = 1; k < counts.size(); ++k) {
     if (counts[k] > counts[best]) best = k;
   }
-  if (kOrder[best] == kTscii17 && tscii16Lines > 0) return kTscii16;
-  return kOrder[best];
+  if (kOrder[best] == kTscii17 && tscii16Lines > 0) return {kTscii16, kNone};
+  if (kOrder[best] == kTab) {
+    if (const auto which = TabOrTam(WeighTabTam(content))) return {*which, kNone};
+    return {kTab, kTam};
+  }
+  return {kOrder[best], kNone};
+}
+
+ConverterId DetectTextEncoding(std::string_view content) { return DetectText(content).identifier; }
+
+Status ReadDetectionHead(std::FILE* f, const std::filesystem::path& path, std::string& head) {
+  // Grown as it fills: most files are far smaller than what detection may look at.
+  constexpr size_t kMost = kDetectReadBytes * kDetectMaxReads;
+  head.clear();
+  for (size_t step = 16 << 10; head.size() < kMost; step *= 4) {
+    const size_t have = head.size();
+    head.resize(std::min(kMost, have + step));
+    const size_t got = std::fread(head.data() + have, 1, head.size() - have, f);
+    head.resize(have + got);
+    if (got == 0) break;
+  }
+  if (std::ferror(f)) return Error{"File " + path.string() + " cannot be opened ! (" + SystemErrorText(errno) + ")"};
+  return Ok();
 }
 
 Result<std::string> ReadDetectionHead(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return Error{"File " + path.string() + " cannot be opened !"};
-  std::string head(kDetectReadBytes * kDetectMaxReads, '\0');
-  head.resize(std::fread(head.data(), 1, head.size(), f.get()));
-  if (std::ferror(f.get())) return Error{"File " + path.string() + " cannot be opened !"};
+  if (!f) return Error{"File " + path.string() + " cannot be opened ! (" + SystemErrorText(errno) + ")"};
+  std::string head;
+  if (Status read = ReadDetectionHead(f.get(), path, head); !read) return read.error();
   return head;
 }
 
-Result<uint16_t> DetectFileEncoding(const std::filesystem::path& path) {
+Result<ConverterId> DetectFileEncoding(const std::filesystem::path& path) {
   auto head = ReadDetectionHead(path);
   if (!head) return head.error();
   return DetectTextEncoding(*head);
 }
 
 Inspection InspectText(std::string_view head) {
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return {kUnicode, TextForm::kUtf16};
+  if (head.starts_with("\xFF\xFE")) return {kUnicode, TextForm::kUtf16};
+  if (head.starts_with("\xFE\xFF")) return {kUnicode, TextForm::kUtf16Be};
+  if (const std::optional<TextForm> utf16 = Utf16WithoutMark(head)) return {kUnicode, *utf16};
   if (head.starts_with("\xEF\xBB\xBF")) return {kUnicode, TextForm::kUtf8};
   const std::string_view whole = WithoutPartialTail(head);
   if (HasNonAscii(whole) && whole.find('\x0B') == std::string_view::npos && IsValidUtf8(whole)) {
     if (HasUtf8Tamil(whole)) return {kUnicode, TextForm::kUtf8};
     if (auto bytes = Cp1252Utf8ToBytes(whole)) {
       // Only when the recovered bytes show Tamil letters: accented Latin text is left alone.
-      uint16_t id = 0;
+      ConverterId id = kNone;
       bool evidence = false;
-      ForEachRead(*bytes, [&](std::string_view read) { evidence = evidence || DetectLineEncoding(read) != 0; });
+      ForEachRead(*bytes, [&](std::string_view read) { evidence = evidence || DetectLineEncoding(read) != kNone; });
       if (evidence) id = DetectTextEncoding(*bytes);
       if (evidence && id != kUnicode) return {id, TextForm::kCp1252Utf8};
     }
   }
-  return {DetectTextEncoding(head), head.find('\x0B') != std::string_view::npos ? TextForm::kUtf16 : TextForm::kBytes};
+  const TextDetection found = DetectText(head);
+  return {found.identifier, TextForm::kBytes, found.ambiguousWith};
 }
 
 Result<Inspection> InspectFile(const std::filesystem::path& path) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
+#include "matrix/encoding_table.h"
 #include "tavel/result.h"
 
 namespace tavel {
@@ -18,28 +20,38 @@ inline constexpr size_t kDetectMaxReads = 502;
 // 49205 Quorel-6, 49202 TSCII 1.7 or, with a byte AD, 49215 TSCII 1.6, 49203 TAB, 49216
 // Lippi, 49217 Kanian); 49206 when any byte is 0B (UTF-16 Tamil); 0 without evidence.
 // Ties go to the encoding named first above.
-uint16_t DetectLineEncoding(std::string_view bytes);
+ConverterId DetectLineEncoding(std::string_view bytes);
 
 // The encoding of a whole text: every read (a line, or up to 998 bytes of a long one; at
 // most 502 reads) votes for the encoding DetectLineEncoding finds in it. Any Unicode vote
 // wins; otherwise the most votes win, ties and no votes at all going to Tavel. TSCII 1.6 and
 // 1.7 lines vote for TSCII together; it is 1.6 when any of them carried the byte AD.
-uint16_t DetectTextEncoding(std::string_view content);
+ConverterId DetectTextEncoding(std::string_view content);
+
+// DetectTextEncoding, also saying when TAB text may as well be TAM: the identifier is then
+// TAB and `ambiguousWith` TAM (otherwise 0).
+struct TextDetection {
+  ConverterId identifier = ConverterId::kNone;
+  ConverterId ambiguousWith = ConverterId::kNone;
+};
+TextDetection DetectText(std::string_view content);
 
 // DetectTextEncoding over the start of a file; the error is "File <path> cannot be opened !".
-Result<uint16_t> DetectFileEncoding(const std::filesystem::path& path);
+Result<ConverterId> DetectFileEncoding(const std::filesystem::path& path);
 
 // How a text file stores its characters, as far as the converter cares.
 enum class TextForm : uint8_t {
   kBytes,       // 8-bit text (or anything else): the bytes themselves
-  kUtf16,       // UTF-16 (byte-order mark, or 0B bytes)
+  kUtf16,       // UTF-16 little-endian (byte-order mark FF FE, or the byte order seen)
+  kUtf16Be,     // UTF-16 big-endian
   kUtf8,        // UTF-8 holding Unicode Tamil, with or without a byte-order mark
   kCp1252Utf8,  // 8-bit Tamil bytes saved as the Windows-1252 characters they stand for
 };
 
 struct Inspection {
-  uint16_t identifier = 0;
+  ConverterId identifier = ConverterId::kNone;
   TextForm form = TextForm::kBytes;
+  ConverterId ambiguousWith = ConverterId::kNone;  // as TextDetection
 };
 
 // Detection that also knows UTF-8: Unicode Tamil in UTF-8 is 49206, and UTF-8 text made
@@ -50,6 +62,8 @@ Result<Inspection> InspectFile(const std::filesystem::path& path);
 
 // The part of a file that detection looks at: its first 502 × 998 bytes.
 Result<std::string> ReadDetectionHead(const std::filesystem::path& path);
+// The same from an open file (named `path` in the message), into `head`.
+Status ReadDetectionHead(std::FILE* f, const std::filesystem::path& path, std::string& head);
 
 }  // namespace tavel
 

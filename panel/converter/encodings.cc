@@ -1,4 +1,5 @@
 #include "panel/converter/encodings.h"
+#include "tavel/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,35 +9,7 @@
 namespace tavel {
 namespace {
 
-constexpr EncodingInfo kEncodings[] = {
-    {kRomanised, "roman.mtx", "Romainsed", WellKnown::kDefaultRoman},
-    {kTavel, "tavel_tamil.mtx", "Tavel", WellKnown::kTavel},
-    {kTscii17, "tscii17_tamil.mtx", "TSCII", WellKnown::kTscii17},
-    {kTab, "TAB_Tamil.mtx", "TAB", WellKnown::kTab},
-    {kQuorel6, "q6_tamil.mtx", "Quorel 6", WellKnown::kQuorel6},
-    {kUnicode, "Unicode_s.mtx", "Unicode", WellKnown::kUnicode},
-    {kTscii16, "tscii16_tamil.mtx", "TSCII 1.6", WellKnown::kTscii16},
-    {kLippi, "Lippi_Tamil.mtx", "Lippi", WellKnown::kLippi},
-    {kKanian, "kanian.mtx", "Kanian", WellKnown::kKanian},
-    {kTargetTavel, "tavel_tamil.mtx", "Tavel", WellKnown::kTavel},
-    {kTargetTscii17, "tscii17_tamil.mtx", "TSCII", WellKnown::kTscii17},
-    {kTargetTab, "TAB_Tamil.mtx", "TAB", WellKnown::kTab},
-    {kTargetRomanised, "roman.mtx", "Romainsed", WellKnown::kDefaultRoman},
-    {kTargetUnicode, "Unicode_s.mtx", "Unicode", WellKnown::kUnicode},
-    {kTargetChosen, "", "", std::nullopt},
-    {kTargetLippi, "Lippi_Tamil.mtx", "Lippi", WellKnown::kLippi},
-};
-
-bool HasMtxExtension(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".mtx";
-}
-
-std::string LowerCase(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+bool HasMtxExtension(const std::filesystem::path& p) { return EqualsIgnoringCase(p.extension().string(), ".mtx"); }
 
 // The name line sits within the first few lines; a matrix file's head is far smaller.
 constexpr size_t kHeadBytes = 64 * 1024;
@@ -51,14 +24,29 @@ std::optional<std::string> ReadHead(const std::filesystem::path& path) {
 
 }  // namespace
 
-const EncodingInfo* FindEncoding(uint16_t identifier) {
-  for (const EncodingInfo& e : kEncodings) {
-    if (e.identifier == identifier) return &e;
+std::optional<WellKnown> WellKnownFor(ConverterId id) {
+  switch (id) {
+    case ConverterId::kRomanised:
+    case ConverterId::kTargetRomanised: return WellKnown::kDefaultRoman;
+    case ConverterId::kTavel:
+    case ConverterId::kTargetTavel: return WellKnown::kTavel;
+    case ConverterId::kTscii17:
+    case ConverterId::kTargetTscii17: return WellKnown::kTscii17;
+    case ConverterId::kTab:
+    case ConverterId::kTargetTab: return WellKnown::kTab;
+    case ConverterId::kTam: return WellKnown::kTam;
+    case ConverterId::kQuorel6: return WellKnown::kQuorel6;
+    case ConverterId::kUnicode:
+    case ConverterId::kTargetUnicode: return WellKnown::kUnicode;
+    case ConverterId::kTscii16: return WellKnown::kTscii16;
+    case ConverterId::kLippi:
+    case ConverterId::kTargetLippi: return WellKnown::kLippi;
+    case ConverterId::kKanian: return WellKnown::kKanian;
+    case ConverterId::kNone:
+    case ConverterId::kTargetChosen: break;
   }
-  return nullptr;
+  return std::nullopt;
 }
-
-std::span<const EncodingInfo> AllEncodings() { return kEncodings; }
 
 std::optional<std::string> MatrixNameLine(std::string_view content) {
   size_t pos = 0;
@@ -123,10 +111,10 @@ EncodingList EncodingList::Build(const std::filesystem::path& home) {
   return list;
 }
 
-std::optional<int> EncodingList::PositionFor(uint16_t identifier) const {
-  const EncodingInfo* info = FindEncoding(identifier);
-  if (!info || !info->position) return std::nullopt;
-  return Position(*info->position);
+std::optional<int> EncodingList::PositionFor(ConverterId id) const {
+  const std::optional<WellKnown> which = WellKnownFor(id);
+  if (!which) return std::nullopt;
+  return Position(*which);
 }
 
 }  // namespace tavel

@@ -1,5 +1,4 @@
-// The encodings the text file converter knows: the control panel's encoding identifiers,
-// and the list of matrices found in the home folder with its well-known positions.
+// The encodings the text file converter offers: the list of matrices found in the home folder with its well-known positions.
 #pragma once
 
 #include <array>
@@ -11,29 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "matrix/encoding_table.h"
+
 namespace tavel {
 
-// Encoding identifiers; the same numbers are the conversion menu's command identifiers.
-enum EncodingId : uint16_t {
-  kRomanised = 49200,
-  kTavel = 49201,
-  kTscii17 = 49202,
-  kTab = 49203,
-  kQuorel6 = 49205,
-  kUnicode = 49206,
-  kTscii16 = 49215,
-  kLippi = 49216,
-  kKanian = 49217,
-  kTargetTavel = 49300,
-  kTargetTscii17 = 49301,
-  kTargetTab = 49302,
-  kTargetRomanised = 49303,
-  kTargetUnicode = 49304,
-  kTargetChosen = 49305,
-  kTargetLippi = 49306,
-};
-
-// The ten list entries found by name, in the order their texts are tried.
+// The list entries found by name, in the order their texts are tried.
 enum class WellKnown : uint8_t {
   kTavel,
   kDefaultRoman,
@@ -45,23 +26,16 @@ enum class WellKnown : uint8_t {
   kQuorel6,
   kQuorel5,
   kKanian,
+  kTam,
 };
-inline constexpr size_t kWellKnownCount = 10;
+inline constexpr size_t kWellKnownCount = 11;
 inline constexpr std::array<std::string_view, kWellKnownCount> kWellKnownNames = {
     "Tavel Tamil",     "Default Roman", "TAB",         "Unicode_Tamil",  "TSCII 1.6 Tamil",
-    "TSCII 1.7 Tamil", "Lippi Tamil",   "Quorel 6 & 7 Tamil", "Quorel 5 Tamil", "Kanian"};
+    "TSCII 1.7 Tamil", "Lippi Tamil",   "Quorel 6 & 7 Tamil", "Quorel 5 Tamil", "Kanian",
+    "TAM"};
 
-struct EncodingInfo {
-  uint16_t identifier;
-  std::string_view matrixFile;  // empty for "chosen in the dialog"
-  std::string_view statusName;  // what the status bar calls it
-  std::optional<WellKnown> position;
-};
-
-// The identifier's row of the table; nothing for a number that names no encoding.
-const EncodingInfo* FindEncoding(uint16_t identifier);
-// Every row, sources first, then targets.
-std::span<const EncodingInfo> AllEncodings();
+// The list entry an identifier selects; nothing for an identifier without one.
+std::optional<WellKnown> WellKnownFor(ConverterId id);
 
 inline constexpr int kMaxEncodings = 50;
 inline constexpr std::string_view kTooManyEncodingsMessage = "Max no. of encoding exceeded";
@@ -83,7 +57,7 @@ class EncodingList {
   // The entry whose name last contained the well-known text; 0 when none did.
   int Position(WellKnown which) const { return positions_[static_cast<size_t>(which)]; }
   // The list position an identifier selects, or nothing for an identifier without one.
-  std::optional<int> PositionFor(uint16_t identifier) const;
+  std::optional<int> PositionFor(ConverterId id) const;
   const std::string& message() const { return message_; }
 
   // Adds one entry as the list building does (exposed for callers that assemble a list

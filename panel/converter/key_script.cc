@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavel/utf.h"
+#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -24,14 +25,6 @@ constexpr NamedKey kNamedKeys[] = {
     {"UP", 0x26},        {"DOWN", 0x28},     {"PGUP", 0x21},      {"PGDN", 0x22},      {"HOME", 0x24},
     {"END", 0x23},
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // The character at `pos` (UTF-8, or a lone byte of anything else), advancing `pos`.
 char32_t NextChar(std::string_view s, size_t& pos) {

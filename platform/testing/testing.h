@@ -72,6 +72,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
   // Writes a file in the folder and answers its path.
   std::filesystem::path Write(std::string_view name, std::string_view content) const;

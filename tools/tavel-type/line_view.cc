@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/charset.h"
+#include "tavel/text.h"
 #include "tavel/utf.h"
 
 namespace tavel::tools {
@@ -38,12 +39,6 @@ size_t SavePoint(std::string_view line) {
   return pos;
 }
 
-void AppendHexByte(std::string& out, unsigned char b) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out += kDigits[b >> 4];
-  out += kDigits[b & 15];
-}
-
 }  // namespace
 
 void AppendShown(std::string& out, std::u16string_view text, int encoding, bool hex) {
@@ -58,7 +53,7 @@ void AppendShown(std::string& out, std::u16string_view text, int encoding, bool 
       continue;
     }
     if (i > 0) out += ' ';
-    AppendHexByte(out, b);
+    AppendHexByte(out, b, HexLetters::kLower);
   }
 }
 

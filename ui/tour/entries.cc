@@ -1,16 +1,9 @@
-#include <QDir>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QTabWidget>
-
-#include <filesystem>
-#include <fstream>
 
 #include "engine/charset.h"
-#include "rtfconv/converter_session.h"
-#include "rtfconv/converter_settings.h"
-#include "rtfconv/ui/tform1.h"
-#include "rtfconv/ui/tsettings_form.h"
+#include "matrix/ui/matrix_form.h"
+#include "rtfconv/ui/tour_samples.h"
+#include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -19,37 +12,6 @@
 #include "ui/window_program.h"
 
 namespace tavel::ui {
-namespace {
-
-// A letter as word processors leave it: Latin text, a Tavel font, a TSCII font, Unicode
-// Tamil in a Unicode font and in a font only its text identifies.
-std::filesystem::path SampleLetter() {
-  const std::filesystem::path folder = std::filesystem::path(QDir::tempPath().toStdString()) / "tavel-tour";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "கடிதம்.rtf";
-  std::ofstream(file, std::ios::binary)
-      << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil Tv_Kambar;}"
-         "{\\f2\\fnil TSC_Avarangal;}{\\f3\\fnil Noto Sans Tamil;}{\\f4\\fswiss Arial;}"
-         "{\\f5\\fnil Kalaimagal Sans;}}\n"
-         "\\f0 Dear friend,\\par\\f1 \\'a3\\'91\\'ee\\'c5\\par\\f2 \\'be\\'c1\\'fa\\par"
-         "\\f3 \\u2965?\\u3018?\\u2995?\\u3021?\\u2965?\\u3016?\\par"
-         "\\f5 \\u2980?\\u2990?\\u3007?\\u2996?\\u3021?\\par\\f4 Regards\\par}";
-  return file;
-}
-
-// The shipped settings with the sample letter's fonts saved into its tables.
-rtf::ConverterSettings& SampleConverterSettings(WindowProgram& program) {
-  static rtf::ConverterSettings settings = [&] {
-    rtf::ConverterSettings s = rtf::LoadConverterSettings(program.tavelHome() / rtf::kSettingsFileName).settings;
-    static const rtf::NoInstalledFonts none;
-    rtf::ConverterSession session(s, none);
-    if (session.ChooseDocument(SampleLetter())) session.SaveFontList();
-    return s;
-  }();
-  return settings;
-}
-
-}  // namespace
 
 std::span<const TourEntry> TourEntries() {
   static const TourEntry entries[] = {
@@ -63,23 +25,34 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram&) -> QWidget* {
          return MakeMessageBox(NotInstalledQuestion("Quorel Tavel Plugins not installed", "quoreleditor"), nullptr);
        }},
-      {"rtfshift-main", "The rich text converter with a letter's fonts classified for TSCII",
-       [](WindowProgram& p) {
-         auto* form = new rtf::TForm1(p);
-         form->findChild<QLineEdit*>("edFileName")->setText(QString::fromStdString(SampleLetter().string()));
-         form->edFileNameEnter();
-         return form;
-       }},
-      {"rtfshift-settings", "The converter's settings: default fonts",
-       [](WindowProgram& p) {
-         return new rtf::TSettingsForm(SampleConverterSettings(p), QDir::tempPath().toStdString() + "/tavel-tour.cfg");
-       }},
+      {"matrixpad-tavel-encoding", "Matrix editor: a Tavel matrix, page Encoding Parameters",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 0); }},
+      {"matrixpad-tavel-vowels", "Matrix editor: a Tavel matrix, page Vowels and Consos",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 1); }},
+      {"matrixpad-tavel-modifiers", "Matrix editor: a Tavel matrix, page Modifiers",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 2); }},
+      {"matrixpad-tavel-matrix", "Matrix editor: a Tavel matrix, page Matrix with the trial line",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tavel_tamil.mtx", 3); }},
+      {"matrixpad-tscii-vowels", "Matrix editor: a TSCII matrix, page Vowels and Consos",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 1); }},
+      {"matrixpad-tscii-modifiers", "Matrix editor: a TSCII matrix, page Modifiers",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 2); }},
+      {"matrixpad-tscii-matrix", "Matrix editor: a TSCII matrix, page Matrix with the trial line",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 3); }},
+      {"matrixpad-unicode-matrix", "Matrix editor: the one-byte Unicode matrix, shown as Unicode Tamil",
+       [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "Unicode_s.mtx", 3); }},
+      {"sms-console", "smsdesk: three Tamil lines on the phone preview, key pad, English part, recipients", sms::SampleConsole},
+      {"sms-console-picture", "smsdesk started with -p: the picture on the phone, the Tamil lines disabled", sms::SamplePictureConsole},
+      {"sms-phone-book", "smsdesk: the phone book with numbers in the phone and on the computer", sms::SamplePhoneBook},
+      {"sms-add-phone-number", "smsdesk: adding a phone book entry", sms::SampleAddPhoneNumber},
+      {"sms-message-list", "smsdesk: a message folder with its Tamil lines, text and recipients", sms::SampleMessageList},
+      {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
+      {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
+      {"sms-about-box", "smsdesk: its about box", sms::SampleAboutBox},
+      {"rtfshift-main", "The rich text converter with a letter's fonts classified for TSCII", rtf::SampleConverterWindow},
+      {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
-       [](WindowProgram& p) {
-         auto* form = new rtf::TSettingsForm(SampleConverterSettings(p), QDir::tempPath().toStdString() + "/tavel-tour.cfg");
-         form->findChild<QTabWidget*>("TabControl1")->setCurrentIndex(2);
-         return form;
-       }},
+       rtf::SampleSettingsFontTable},
   };
   return entries;
 }

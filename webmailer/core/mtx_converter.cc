@@ -1,30 +1,15 @@
 #include "webmailer/core/mtx_converter.h"
 
 #include "matrix/convert.h"
+#include "matrix/encoding_table.h"
 #include "matrix/mtx.h"
 
 namespace tavel::webmailer {
-namespace {
-
-constexpr int kRomanised = 49200;
-constexpr int kTscii17 = 49202;
-constexpr int kUnicodeTarget = 49206;
-
-}  // namespace
 
 std::optional<std::string_view> MatrixFileFor(int identifier) {
-  switch (identifier) {
-    case 49200: case 49303: return "roman.mtx";
-    case 49201: case 49300: return "tavel_tamil.mtx";
-    case 49202: case 49301: return "tscii17_tamil.mtx";
-    case 49203: case 49302: return "TAB_Tamil.mtx";
-    case 49205: return "q6_tamil.mtx";
-    case 49206: case 49304: return "Unicode_s.mtx";
-    case 49215: return "tscii16_tamil.mtx";
-    case 49216: case 49306: return "Lippi_Tamil.mtx";
-    case 49217: return "kanian.mtx";
-    default: return std::nullopt;
-  }
+  const ConverterEncoding* e = identifier < 0 ? nullptr : FindConverterEncoding(static_cast<unsigned>(identifier));
+  if (!e || e->matrixFile.empty()) return std::nullopt;
+  return e->matrixFile;
 }
 
 std::string MTXConverter::PathFor(int identifier) {
@@ -49,7 +34,7 @@ bool MTXConverter::Convert(std::string_view text, int source, size_t capacity, i
   if (!sourceRead || !targetRead) return false;
 
   std::string converted = ConvertLine(sourceMatrix, targetMatrix, text, keepTags_, false);
-  if (target == kUnicodeTarget) converted = LowBytesToUnicode(converted);
+  if (target == Number(ConverterId::kUnicode)) converted = LowBytesToUnicode(converted);
   // The caller's room is fixed; a result that does not fit is refused whole rather than
   // cut, so no text is lost when it replaces the original.
   if (capacity == 0 || converted.size() > capacity - 1) {
@@ -64,7 +49,8 @@ bool MTXConverter::Convert(std::string_view text, int source, size_t capacity, i
 std::optional<std::string> RomaniseSubject(std::string_view tscii, const std::string& matrixFolder) {
   MTXConverter converter(false, matrixFolder);
   std::string out;
-  if (!converter.Convert(tscii, kTscii17, 2 * tscii.size() + 1, kRomanised, out)) return std::nullopt;
+  if (!converter.Convert(tscii, Number(ConverterId::kTscii17), 2 * tscii.size() + 1,
+                         Number(ConverterId::kRomanised), out)) return std::nullopt;
   return out;
 }
 

@@ -77,7 +77,7 @@ TEST(MatrixFileTest, IdentifiersAndTargets) {
   EXPECT_EQ(MatrixFileFor(49306), "Lippi_Tamil.mtx");
   EXPECT_EQ(MatrixFileFor(49217), "kanian.mtx");
   EXPECT_EQ(MatrixFileFor(49305), std::nullopt);
-  EXPECT_EQ(MatrixFileFor(49204), std::nullopt);
+  EXPECT_EQ(MatrixFileFor(49207), std::nullopt);
 }
 
 }  // namespace

@@ -617,7 +617,7 @@ class AppField {
   // Whether the field's text ever lost characters it had shown, from report `from` on.
   bool TextEverShrank(size_t from = 0) const {
     for (size_t i = from + 1; i < texts.size(); ++i) {
-      if (texts[i].rfind(texts[i - 1], 0) != 0) return true;
+      if (!texts[i].starts_with(texts[i - 1])) return true;
     }
     return false;
   }

@@ -125,7 +125,7 @@ void BM_DetectFileEncoding(benchmark::State& state) {
   WriteFile(file, head);
   for (auto _ : state) {
     auto id = DetectFileEncoding(file);
-    if (!id || *id == 0) state.SkipWithError("detection failed");
+    if (!id || *id == ConverterId::kNone) state.SkipWithError("detection failed");
     benchmark::DoNotOptimize(id);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * head.size()));

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (tavel::DetectTextEncoding(text) == 0) std::abort();  // a file always gets an answer
+  if (tavel::DetectTextEncoding(text) == tavel::ConverterId::kNone) std::abort();  // a file always gets an answer
   tavel::DetectLineEncoding(text);
   tavel::InspectText(text);
   tavel::WrapSelection(text, true);

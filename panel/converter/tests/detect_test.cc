@@ -9,13 +9,15 @@
 namespace tavel {
 namespace {
 
+using enum ConverterId;
+
 using namespace testing_util;
 
 TEST(DetectLineEncoding, ScoresLettersByTheirVowelSigns) {
   struct Case {
     const char* what;
     std::string bytes;
-    uint16_t expected;
+    ConverterId expected;
   };
   const Case cases[] = {
       {"Tavel letter, sign behind", "\x8D\x91", kTavel},
@@ -27,10 +29,10 @@ TEST(DetectLineEncoding, ScoresLettersByTheirVowelSigns) {
       {"Lippi", "\xA9\xF5", kLippi},
       {"Kanian", "\xB4\xD4", kKanian},
       {"a 0B byte is UTF-16 Tamil", std::string("\x95\x0B\x41\x00", 4), kUnicode},
-      {"ASCII has no evidence", "plain <b>text</b> 123", 0},
-      {"empty", "", 0},
-      {"letter alone", "\x8D", 0},
-      {"sign on the wrong side", "\x8D\x97", 0},
+      {"ASCII has no evidence", "plain <b>text</b> 123", kNone},
+      {"empty", "", kNone},
+      {"letter alone", "\x8D", kNone},
+      {"sign on the wrong side", "\x8D\x97", kNone},
       {"Tavel and Quorel-6 tie: Tavel", "\x80\x8D", kTavel},
       {"more TSCII points than Tavel", "\x8D\x91 \xB8\xA1 \xBA\xA2", kTscii17},
   };
@@ -50,7 +52,7 @@ TEST(DetectTextEncoding, LinesVote) {
   struct Case {
     const char* what;
     std::string text;
-    uint16_t expected;
+    ConverterId expected;
   };
   const Case cases[] = {
       {"more Tavel lines", tavel + tscii + tavel + ascii + tavel + tscii, kTavel},
@@ -68,6 +70,31 @@ TEST(DetectTextEncoding, LinesVote) {
   for (const Case& c : cases) EXPECT_EQ(DetectTextEncoding(c.text), c.expected) << c.what;
 }
 
+// TAB and TAM spell ka and kaa alike; ki and k (pulli) tell them apart: TAB writes E8 A4
+// and E8 A2, TAM the letters 41 and 82 of their own.
+TEST(DetectText, TellsTamFromTab) {
+  const std::string tab = "\xE8\xA3 \xE8\xA4 \xE8\xA2\n", tam = "\xE8\xA3 \x41 \x82\n", shared = "\xE8\xA3\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    ConverterId expected, ambiguousWith;
+  };
+  const Case cases[] = {
+      {"TAB", tab + shared + tab, kTab, kNone},
+      {"TAM", tam + shared + tam, kTam, kNone},
+      {"TAM with a stray TAB sign", Repeat(tam, 8) + tab, kTam, kNone},
+      {"letters both spell alike read as TAB", shared + shared, kTab, kNone},
+      {"as much of each: ambiguous", tab + tam, kTab, kTam},
+  };
+  for (const Case& c : cases) {
+    const TextDetection found = DetectText(c.text);
+    EXPECT_EQ(found.identifier, c.expected) << c.what;
+    EXPECT_EQ(found.ambiguousWith, c.ambiguousWith) << c.what;
+  }
+  EXPECT_EQ(DetectLineEncoding(tam), kTam);
+  EXPECT_EQ(DetectLineEncoding(tab), kTab);
+}
+
 TEST(DetectFileEncoding, ReadsTheFileOrSaysWhy) {
   ScratchDir dir;
   WriteBytes(dir / "t.txt", "\xB8\xA1\nabc\n\xB8\xA1\n");
@@ -76,7 +103,11 @@ TEST(DetectFileEncoding, ReadsTheFileOrSaysWhy) {
   EXPECT_EQ(*found, kTscii17);
   auto missing = DetectFileEncoding(dir / "none.txt");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "File " + (dir / "none.txt").string() + " cannot be opened !");
+  EXPECT_EQ(missing.error().message,
+            "File " + (dir / "none.txt").string() + " cannot be opened ! (No such file or directory)");
+  auto folder = DetectFileEncoding(dir.path());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().message, "File " + dir.path().string() + " cannot be opened ! (Is a directory)");
 }
 
 TEST(InspectText, KnowsUtf8AndWindows1252Accidents) {
@@ -84,12 +115,15 @@ TEST(InspectText, KnowsUtf8AndWindows1252Accidents) {
   struct Case {
     const char* what;
     std::string text;
-    uint16_t identifier;
+    ConverterId identifier;
     TextForm form;
   };
   const Case cases[] = {
       {"UTF-16 LE", std::string("\xFF\xFE\x95\x0B", 4), kUnicode, TextForm::kUtf16},
-      {"UTF-16 BE", std::string("\xFE\xFF\x0B\x95", 4), kUnicode, TextForm::kUtf16},
+      {"UTF-16 BE", std::string("\xFE\xFF\x0B\x95", 4), kUnicode, TextForm::kUtf16Be},
+      {"UTF-16 LE without a mark", std::string("\x95\x0B\xBE\x0B \0\x95\x0B\n\0", 10), kUnicode, TextForm::kUtf16},
+      {"UTF-16 BE without a mark", std::string("\x0B\x95\x0B\xBE\0 \x0B\x95\0\n", 10), kUnicode, TextForm::kUtf16Be},
+      {"ASCII in UTF-16 without a mark", std::string("h\0i\0\n\0", 6), kUnicode, TextForm::kUtf16},
       {"UTF-8 with BOM", "\xEF\xBB\xBFhello", kUnicode, TextForm::kUtf8},
       {"UTF-8 Tamil", "\xE0\xAE\x95\xE0\xAE\xBE text", kUnicode, TextForm::kUtf8},
       {"TSCII bytes as Windows-1252 in UTF-8", BytesToCp1252Utf8(tscii), kTscii17, TextForm::kCp1252Utf8},

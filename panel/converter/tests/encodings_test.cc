@@ -7,6 +7,8 @@
 namespace tavel {
 namespace {
 
+using enum ConverterId;
+
 using namespace testing_util;
 
 std::string MatrixHead(std::string_view name) {
@@ -46,13 +48,13 @@ TEST(EncodingList, FillsTheWellKnownPositionsByName) {
   EXPECT_EQ(list.Position(WellKnown::kKanian), 0);  // unfilled reads as 0
 
   struct Case {
-    uint16_t identifier;
+    ConverterId identifier;
     std::optional<int> position;
   };
   const Case cases[] = {{kRomanised, 1}, {kTargetRomanised, 1}, {kTavel, 8}, {kTargetTavel, 8},
                         {kTscii17, 4},   {kTargetTscii17, 4},   {kQuorel6, 5}, {kTargetChosen, std::nullopt},
-                        {49204, std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(list.PositionFor(c.identifier), c.position) << c.identifier;
+                        {static_cast<ConverterId>(49207), std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(list.PositionFor(c.identifier), c.position) << Number(c.identifier);
 }
 
 TEST(EncodingList, StopsAtFifty) {
@@ -75,13 +77,15 @@ TEST(EncodingList, MissingHomeGivesAnEmptyList) {
 }
 
 TEST(EncodingTable, IdentifiersNameTheirMatrices) {
-  EXPECT_EQ(FindEncoding(kRomanised)->matrixFile, "roman.mtx");
-  EXPECT_EQ(FindEncoding(kTargetRomanised)->matrixFile, "roman.mtx");
-  EXPECT_EQ(FindEncoding(kTargetUnicode)->statusName, "Unicode");
-  EXPECT_EQ(FindEncoding(kTscii16)->statusName, "TSCII 1.6");
-  EXPECT_EQ(FindEncoding(49204), nullptr);
+  EXPECT_EQ(FindConverterEncoding(kRomanised)->matrixFile, "roman.mtx");
+  EXPECT_EQ(FindConverterEncoding(kTargetRomanised)->matrixFile, "roman.mtx");
+  EXPECT_EQ(FindConverterEncoding(kTargetUnicode)->statusName, "Unicode");
+  EXPECT_EQ(FindConverterEncoding(kTscii16)->statusName, "TSCII 1.6");
+  EXPECT_EQ(FindConverterEncoding(kTam)->matrixFile, "TAM_Tamil.mtx");
+  EXPECT_EQ(FindConverterEncoding(49207u), nullptr);
+  EXPECT_EQ(FindConverterEncoding(70000u), nullptr);
   // No identifier selects the "Quorel 5 Tamil" entry.
-  for (const EncodingInfo& e : AllEncodings()) EXPECT_NE(e.position, WellKnown::kQuorel5);
+  for (const ConverterEncoding& e : ConverterEncodings()) EXPECT_NE(WellKnownFor(e.id), WellKnown::kQuorel5);
 }
 
 }  // namespace

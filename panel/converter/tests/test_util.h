@@ -13,30 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/testing/testing.h"
+#include "tavel/text.h"
+
 #include "matrix/mtx.h"
 
 namespace tavel::testing_util {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("tavel-conv-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(std::string_view name) const { return path_ / std::string(name); }
-
- private:
-  fs::path path_;
-};
+// A scratch folder removed at the end, as every subsystem's tests have it.
+using ScratchDir = tavel::testing::TempDir;
 
 inline void WriteBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary);
@@ -50,16 +37,7 @@ inline std::string ReadBytes(const fs::path& p) {
   return s.str();
 }
 
-inline std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+inline std::string Hex(std::string_view bytes) { return HexDump(bytes); }
 
 inline std::string Repeat(std::string_view piece, size_t times) {
   std::string out;
