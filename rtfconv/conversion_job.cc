@@ -121,6 +121,7 @@ Result<ConversionReport> ConvertFile(const fs::path& source, const fs::path& tar
     return Error{options.describe_unbalanced ? options.describe_unbalanced(report->brace_count)
                                              : UnbalancedBracesMessage(report->brace_count)};
   }
+  if (report->converted_runs == 0) return Error{std::string(kNothingConvertedMessage)};
   if (auto committed = out->Commit(); !committed) return committed.error();
   notes.insert(notes.end(), report->messages.begin(), report->messages.end());
   report->messages = std::move(notes);

@@ -1,5 +1,7 @@
 #include "rtfconv/font_classifier.h"
 
+#include "rtfconv/glyph_records.h"
+
 namespace tavel::rtf {
 namespace {
 
@@ -15,11 +17,28 @@ std::string QuorelName(std::string name) {
   return name;
 }
 
+// Families made for Unicode Tamil; a name that begins with one of them is one of its
+// styles or variants ("Noto Sans Tamil UI").
+constexpr std::string_view kUnicodeTamilFamilies[] = {
+    "Latha",         "Vijaya",       "Noto Sans Tamil", "Noto Serif Tamil", "Lohit Tamil",
+    "Tamil Sangam MN", "Tamil MN",   "InaiMathi",       "Mukta Malar",      "Hind Madurai",
+    "Catamaran",     "Meera Inimai", "Arima Madurai",   "Kavivanar",        "Baloo Thambi",
+    "Pavanam",
+};
+
+bool IsUnicodeTamilFamily(std::string_view name) {
+  for (std::string_view family : kUnicodeTamilFamilies) {
+    if (name.starts_with(family)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string FontClassifier::ClassifyFont(std::string_view name) const {
   if (const TypefaceRow* row = settings_->FindTypeface(name)) return row->encoding;
   if (const FontSubstitutionRow* row = settings_->FindFontSubstitution(name)) return row->encoding;
+  if (IsUnicodeTamilFamily(name)) return std::string(kUnicodeTag);
   if (name.starts_with("TSC")) return "TS17";
   if (name.find("TSC") != std::string_view::npos) return "TS16";
   if (name.starts_with("Tv_") || IsOwnTypeface(name)) return "TAVL";
@@ -27,7 +46,6 @@ std::string FontClassifier::ClassifyFont(std::string_view name) const {
   if (name.starts_with("TAB")) return "TAB1";
   if (name.starts_with("TAM")) return "TAM1";
   if (name.starts_with("Th")) return "THUN";
-  if (name == "Latha") return "U_TA";
   return "";
 }
 

@@ -40,12 +40,27 @@ const FontRow* FontGrid::FindByName(std::string_view name) const {
 void FontGrid::ClassifyRow(FontRow& row, const FontClassifier& classifier,
                            std::string_view target_tag) {
   row.enc = classifier.ClassifyFont(row.doc_font);
-  if (!row.enc.empty() && row.enc != kAsciiTag) {
+  if (row.enc == kUnicodeTag && target_tag == kUnicodeTag) {
+    // Unicode text stays in its own font.
+    row.subst_font = row.doc_font;
+    row.cnv = "Y";
+  } else if (!row.enc.empty() && row.enc != kAsciiTag) {
     row.subst_font = classifier.SubstituteFont(row.doc_font, target_tag);
     row.cnv = "Y";
   } else {
     row.subst_font.clear();
     row.cnv.clear();
+  }
+}
+
+void FontGrid::TakeAsUnicodeTamil(int fid, const FontClassifier& classifier,
+                                  std::string_view target_tag) {
+  for (FontRow& row : rows_) {
+    if (row.fid != fid || !(row.enc.empty() || row.enc == kAsciiTag) || !row.cnv.empty()) continue;
+    row.enc = std::string(kUnicodeTag);
+    row.subst_font = target_tag == kUnicodeTag ? row.doc_font
+                                               : classifier.SubstituteFont(row.doc_font, target_tag);
+    row.cnv = "Y";
   }
 }
 

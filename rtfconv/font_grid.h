@@ -53,6 +53,10 @@ class FontGrid {
   // and "Y". Rows of no Tamil encoding lose any substitute and conversion mark.
   void ClassifyFonts(const FontClassifier& classifier, std::string_view target_tag);
 
+  // A font of no Tamil encoding whose runs hold Unicode Tamil text becomes "U_TA", converted.
+  // Rows the user or the tables decided are left alone.
+  void TakeAsUnicodeTamil(int fid, const FontClassifier& classifier, std::string_view target_tag);
+
   // Applies an item of the encoding menu to a row; "ASCII" also clears the substitute and
   // the conversion mark. False for an unknown or disabled item or a bad row.
   bool SetEncoding(size_t row, std::string_view menu_caption);

@@ -38,7 +38,8 @@ constexpr GlyphClasses kTavl = Classes({
     {kUuBases, "\xBA\xC6\xD7"},
     {kUuLigatures, "\xBE\xCA\xDB"},
     {kLengthMark, "\x96"},
-    {kUForms, "\xAE\xB3\xB8\xD5\xEC\xF1\xA3"},
+    // A3 is the consonant nya; its u-form is A3 + the u sign, so it has no u-form glyph.
+    {kUForms, "\xAE\xB3\xB8\xD5\xEC\xF1"},
     {kISign, "\x92"},
     {kILigatures, "\x8E\x9D\x8E\xB1\xBB\xEA\xC7\xCD\xD3\xD8\xDE\xE4\x8E\x8E\xAC\xB6\xC1\xEF"},
     {kIiSign, "\x93"},

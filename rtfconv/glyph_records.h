@@ -42,6 +42,16 @@ enum GlyphClass : size_t {
 };
 static_assert(kPunctuation + 1 == kGlyphClassCount);
 
+// The consonant (its position in kConsonants) of each position of the u-form and the u- and
+// uu-ligature classes, so that a letter a target has no glyph for is written as consonant +
+// vowel sign, as that encoding's typing table spells it.
+inline constexpr std::array<size_t, 7> kUFormConsonants = {14, 3, 15, 8, 5, 17, 13};
+inline constexpr std::array<size_t, 4> kULigatureConsonants = {4, 6, 9, 12};
+// Positions in kOtherLetters of the stand-alone vowel signs the converter writes itself.
+inline constexpr size_t kOtherESign = 26;
+inline constexpr size_t kOtherUSign = 32;
+inline constexpr size_t kOtherUuSign = 33;
+
 // One encoding's 23 classes; each is a byte list, a one-byte class is a marker.
 struct GlyphRecord {
   std::string_view tag;

@@ -5,6 +5,7 @@
 
 #include "rtfconv/glyph_records.h"
 #include "rtfconv/run_converter.h"
+#include "rtfconv/unicode_tamil.h"
 #include "tavel/text.h"
 
 namespace tavel::rtf {
@@ -72,6 +73,7 @@ enum class Mode : uint8_t {
 struct FontState {
   int fid = -1;
   const GlyphRecord* source = nullptr;  // null: runs are not converted
+  bool unicode = false;                 // the source is Unicode Tamil: runs hold "\\u" text
 };
 
 struct Frame {
@@ -81,6 +83,7 @@ struct Frame {
   bool starred = false;
   bool deferredOpen = false;   // "{" not yet written (possible shape property)
   bool wordart = false;        // owns the innermost WordArt state
+  int replacementCount = 1;    // "\\ucN": characters after a "\\u" escape that stand for it
 };
 
 struct WordArtState {
@@ -108,8 +111,12 @@ class DocumentPass {
 
   Status Prepare();
   Status Run(bool stop_after_font_table);
+  // After Run(true): walks the rest of the document's tokens, noting the fonts whose runs
+  // hold "\\u" text of the Tamil block.
+  Status ScanFontUse();
 
   FontTableInfo& font_table() { return table_; }
+  const std::vector<int>& unicode_tamil_fonts() const { return unicodeTamilFonts_; }
   ConversionReport& report() { return report_; }
 
  private:
@@ -157,6 +164,7 @@ class DocumentPass {
   FontTableInfo table_;
   bool deffSeen_ = false;
   ConversionReport report_;
+  std::vector<int> unicodeTamilFonts_;  // fonts whose runs hold "\\u" text of the Tamil block
 
   // Font table.
   size_t tableDepth_ = 0;  // frames_.size() of the font table group
@@ -175,6 +183,7 @@ class DocumentPass {
   RunConverter converter_{nullptr, nullptr};
   std::string run_;
   std::string runLineEnds_;
+  int skipReplacement_ = 0;  // replacement characters still to drop after a "\\u" escape
   struct CachedFont {
     int fid;
     FontState state;
@@ -212,6 +221,7 @@ FontState DocumentPass::ResolveFont(int fid) {
     auto record = FindEncodingRecord(row->enc);
     if (record) {
       state.source = *record;
+      state.unicode = state.source->tag == kUnicodeTag;
     } else {
       Note(record.error().message);
     }
@@ -229,6 +239,7 @@ void DocumentPass::FlushRun() {
       if (font.source != nullptr && targetRecord_ != nullptr) {
         converter_.Reset(font.source, targetRecord_);
         converter_.AppendAsRtf(run_, out_);
+        ++report_.converted_runs;
       } else {
         AppendRtfText(run_, out_);
       }
@@ -620,7 +631,8 @@ void DocumentPass::FinishWordArt(WordArtState& state) {
       Note(record.error().message);
     }
   }
-  if (source == nullptr || sink_ == nullptr) {
+  // WordArt text in a Unicode font is kept as it is: its escapes are not read into the text.
+  if (source == nullptr || sink_ == nullptr || source->tag == kUnicodeTag) {
     Write(state.textProperty);
     Write(state.fontProperty);
     return;
@@ -629,6 +641,7 @@ void DocumentPass::FinishWordArt(WordArtState& state) {
   out_.append("{\\sp{\\sn gtextUNICODE}{\\sv ");
   converter_.Reset(source, targetRecord_);
   converter_.AppendAsRtf(state.text, out_);
+  ++report_.converted_runs;
   out_.append("}}{\\sp{\\sn gtextFont}{\\sv ");
   AppendRtfText(font, out_);
   out_.append("}}");
@@ -664,9 +677,30 @@ void DocumentPass::HandleBody(const Token& token) {
 }
 
 void DocumentPass::HandleNormal(const Token& token) {
+  const FontState& font = top().font;
+  if (skipReplacement_ > 0) {
+    switch (token.kind) {
+      case TokenKind::kLineEnd: Write(token.raw); return;
+      case TokenKind::kHexByte:
+      case TokenKind::kControlSymbol:
+        --skipReplacement_;
+        return;
+      case TokenKind::kText: {
+        const size_t skipped = std::min(token.raw.size(), static_cast<size_t>(skipReplacement_));
+        skipReplacement_ -= static_cast<int>(skipped);
+        if (skipped < token.raw.size()) run_.append(token.raw.substr(skipped));
+        return;
+      }
+      default: skipReplacement_ = 0; break;
+    }
+  }
   switch (token.kind) {
     case TokenKind::kText: run_.append(token.raw); return;
-    case TokenKind::kHexByte: run_.push_back(static_cast<char>(token.byte)); return;
+    case TokenKind::kHexByte:
+      // In a Unicode font a byte from 0x80 up is a code-page character, not Tamil text.
+      if (font.unicode && token.byte >= 0x80) break;
+      run_.push_back(static_cast<char>(token.byte));
+      return;
     case TokenKind::kLineEnd:
       // RTF ignores line ends; keeping them out of the run keeps a letter whole.
       if (!run_.empty()) {
@@ -676,19 +710,31 @@ void DocumentPass::HandleNormal(const Token& token) {
       }
       return;
     case TokenKind::kControlSymbol:
-      if (int b = SymbolByte(token.byte); b >= 0) {
+      if (int b = SymbolByte(token.byte); b >= 0 && !(font.unicode && b >= 0x80)) {
         run_.push_back(static_cast<char>(b));
         return;
       }
       break;
     case TokenKind::kControlWord: {
-      if (int b = SpecialCharacterByte(token.word); b >= 0) {
+      if (int b = SpecialCharacterByte(token.word); b >= 0 && !font.unicode) {
         run_.push_back(static_cast<char>(b));
         return;
       }
-      if (token.word == "u" && token.has_param && top().font.source != nullptr) {
-        // The replacement character after the escape is the font's own byte.
-        return;
+      if (token.word == "uc" && token.has_param) {
+        top().replacementCount = std::max(0, token.param);
+        break;
+      }
+      if (token.word == "u" && token.has_param) {
+        const long code = token.param < 0 ? token.param + 65536L : token.param;
+        if (font.unicode && (IsTamilBlock(code) || code < 0x80)) {
+          run_.push_back(static_cast<char>(code & 0xFF));
+          skipReplacement_ = top().replacementCount;
+          return;
+        }
+        if (font.source != nullptr && !font.unicode) {
+          // The replacement character after the escape is the font's own byte.
+          return;
+        }
       }
       FlushRun();
       Write(token.raw);
@@ -741,6 +787,42 @@ Status DocumentPass::Run(bool stop_after_font_table) {
   return FlushOutput();
 }
 
+Status DocumentPass::ScanFontUse() {
+  // Only the font switches and their groups matter here, so the tokens are not handled
+  // as a conversion would: this keeps loading a large document cheap.
+  int font = table_.default_font;
+  std::vector<int> enclosing;
+  while (true) {
+    auto token = lexer_.Next();
+    if (!token) return token.error();
+    switch (token->kind) {
+      case TokenKind::kEnd: return Ok();
+      case TokenKind::kGroupOpen: enclosing.push_back(font); break;
+      case TokenKind::kGroupClose:
+        if (!enclosing.empty()) {
+          font = enclosing.back();
+          enclosing.pop_back();
+        }
+        break;
+      case TokenKind::kControlWord:
+        if (token->word == "plain") {
+          font = table_.default_font;
+        } else if (!token->has_param) {
+          break;
+        } else if (token->word == "f" || token->word == "af") {
+          font = token->param;
+        } else if (token->word == "u" &&
+                   IsTamilBlock(token->param < 0 ? token->param + 65536L : token->param) &&
+                   std::find(unicodeTamilFonts_.begin(), unicodeTamilFonts_.end(), font) ==
+                       unicodeTamilFonts_.end()) {
+          unicodeTamilFonts_.push_back(font);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
 }  // namespace
 
 Result<FontTableInfo> ReadFontTable(ByteSource& source) {
@@ -749,13 +831,23 @@ Result<FontTableInfo> ReadFontTable(ByteSource& source) {
   return std::move(pass.font_table());
 }
 
+Result<FontTableInfo> ReadFontUse(ByteSource& source) {
+  DocumentPass pass(source, nullptr, nullptr, nullptr, nullptr);
+  if (auto status = pass.Run(/*stop_after_font_table=*/true); !status) return status.error();
+  if (auto status = pass.ScanFontUse(); !status) return status.error();
+  FontTableInfo info = std::move(pass.font_table());
+  info.unicode_tamil_fonts = pass.unicode_tamil_fonts();
+  return info;
+}
+
 Result<std::string> LoadFontTable(ByteSource& source, FontGrid& grid,
                                   const FontClassifier& classifier, std::string_view target_tag) {
-  auto table = ReadFontTable(source);
+  auto table = ReadFontUse(source);
   if (!table) return table.error();
   grid.Clear();
   for (FontEntry& entry : table->fonts) grid.AddFont(entry.number, std::move(entry.name));
   grid.ClassifyFonts(classifier, target_tag);
+  for (const int fid : table->unicode_tamil_fonts) grid.TakeAsUnicodeTamil(fid, classifier, target_tag);
   if (grid.rows().empty()) return std::string("No new fonts added");
   return std::to_string(grid.rows().size()) + " new fonts added to the list!";
 }
@@ -773,6 +865,10 @@ Result<ConversionReport> ConvertDocument(ByteSource& working_copy, ByteSink& tar
   ConversionReport& report = pass.report();
   if (options.check_braces && report.brace_count != 0) {
     return Error{UnbalancedBracesMessage(report.brace_count)};
+  }
+  // An unbalanced document the caller checks itself is reported by its braces first.
+  if (report.converted_runs == 0 && report.brace_count == 0) {
+    return Error{std::string(kNothingConvertedMessage)};
   }
   return std::move(report);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rtfconv/unicode_tamil.h"
+#include "tavel/one_byte_tamil.h"
 #include "tavel/text.h"
 
 namespace tavel::rtf {
@@ -96,10 +98,17 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
     return k == kAbsent ? kNone : k;
   };
 
+  // The e sign and then a consonant were just read: a following au length mark makes the
+  // au letter, even where the mark is also a consonant's glyph.
+  enum class AfterESign : uint8_t { kNo, kSign, kSignAndConsonant };
+  AfterESign after_e = AfterESign::kNo;
+
   RunCursor cursor(run);
   while (!cursor.AtEnd()) {
     unsigned char c = cursor.Take();
     const unsigned char as_read = c;
+    const AfterESign before = after_e;
+    after_e = AfterESign::kNo;
 
     // Emits T.cls[k] (and a suffix class) when the target has that position; a target
     // class shorter than the source's keeps the byte as it was rather than inventing one.
@@ -117,6 +126,25 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
         emit_at(joined, k);
       } else {
         emit_at(base, k, T[mark]);
+      }
+    };
+    // A u or uu letter at position k of a u-form or ligature class: the target's glyph, or
+    // where it has none, its consonant followed by the stand-alone vowel sign.
+    auto emit_u_letter = [&](GlyphClass cls, size_t k, bool uu, std::string_view suffix = {}) {
+      if (k < T[cls].size()) {
+        out.push_back(T[cls][k]);
+        out.append(suffix);
+        return;
+      }
+      const bool form = cls == kUForms || cls == kUuForms;
+      const size_t consonant = form ? (k < kUFormConsonants.size() ? kUFormConsonants[k] : kNone)
+                                    : (k < kULigatureConsonants.size() ? kULigatureConsonants[k] : kNone);
+      const size_t sign = uu ? kOtherUuSign : kOtherUSign;
+      if (consonant < T[kConsonants].size() && sign < T[kOtherLetters].size()) {
+        out.push_back(T[kConsonants][consonant]);
+        out.push_back(T[kOtherLetters][sign]);
+      } else {
+        out.push_back(static_cast<char>(as_read));
       }
     };
 
@@ -143,18 +171,25 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
     const int n = cursor.Peek();
     size_t k;
 
+    if (before == AfterESign::kSignAndConsonant && IsMarker(S[kAuLengthMark], c) &&
+        !T[kAuLengthMark].empty()) {
+      out.append(T[kAuLengthMark]);
+      continue;
+    }
+
     // The u and uu ligatures: a source that writes the vowel sign after the consonant has
     // its ligature taken from base + sign; a source without the sign holds the ligatures.
     auto ligature = [&](GlyphClass sign, GlyphClass bases, GlyphClass ligatures) {
+      const bool uu = ligatures == kUuLigatures;
       if (S[sign].empty()) {
         if ((k = position(ligatures, c)) == kNone) return false;
-        emit_at(ligatures, k);
+        emit_u_letter(ligatures, k, uu);
         return true;
       }
       if ((k = position(bases, c)) == kNone) return false;
       if (IsMarker(S[sign], n)) {
         cursor.Skip();
-        emit_at(ligatures, k);
+        emit_u_letter(ligatures, k, uu);
         return true;
       }
       if (position(kConsonants, c) != kNone) return false;  // the consonant rule takes it
@@ -169,24 +204,34 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
     if (ligature(kUSign, kUBases, kULigatures) || ligature(kUuSign, kUuBases, kUuLigatures)) {
       continue;
     }
+    // A uu-form: the target's glyph, else its u-form with the lengthening mark.
+    auto emit_uu_form = [&](size_t at) {
+      if (!T[kUuForms].empty()) {
+        emit_u_letter(kUuForms, at, true);
+      } else if (at < T[kUForms].size()) {
+        emit_u_letter(kUForms, at, true, T[kLengthMark]);
+      } else {
+        emit_u_letter(kUForms, at, true);
+      }
+    };
     if (S[kLengthMark].empty()) {
       if ((k = position(kUForms, c)) != kNone) {
-        emit_at(kUForms, k);
+        emit_u_letter(kUForms, k, false);
         continue;
       }
       if ((k = position(kUuForms, c)) != kNone) {
-        emit_joined_at(kUuForms, k, kUForms, kLengthMark);
+        emit_uu_form(k);
         continue;
       }
     } else if ((k = position(kUForms, c)) != kNone) {
       if (!IsMarker(S[kLengthMark], n)) {
-        emit_at(kUForms, k);
+        emit_u_letter(kUForms, k, false);
       } else {
         cursor.Skip();
         if (to_precomposed_uu) {
-          emit_at(kUuForms, k);
+          emit_u_letter(kUuForms, k, true);
         } else {
-          emit_at(kUForms, k, T[kLengthMark]);
+          emit_uu_form(k);
         }
       }
       continue;
@@ -223,11 +268,13 @@ void AppendConvertedRun(std::string_view run, const GlyphRecord& source,
         emit_joined_at(kDeadConsonants, k, kConsonants, kPulliSign);
       } else {
         emit_at(kConsonants, k);
+        if (before == AfterESign::kSign) after_e = AfterESign::kSignAndConsonant;
       }
       continue;
     }
     if ((k = position(kOtherLetters, c)) != kNone) {
       emit_at(kOtherLetters, k);
+      if (k == kOtherESign) after_e = AfterESign::kSign;
       continue;
     }
     if ((k = position(kPunctuation, c)) != kNone) {
@@ -457,22 +504,69 @@ RunConverter::RunConverter(const GlyphRecord* source, const GlyphRecord* target)
 }
 
 void RunConverter::Reset(const GlyphRecord* source, const GlyphRecord* target) {
-  source_ = source;
   unicode_ = target != nullptr && target->tag == kUnicodeTag;
+  unicodeSource_ = source != nullptr && source->tag == kUnicodeTag;
+  source_ = unicodeSource_ ? &Tscii17Record() : source;
   target_ = unicode_ ? &Tscii17Record() : target;
 }
 
-void RunConverter::AppendAsRtf(std::string_view run, std::string& out) {
+void RunConverter::AppendEightBitAsRtf(std::string_view bytes, std::string& out) {
   scratch_.clear();
-  if (source_ == nullptr || target_ == nullptr) {
-    AppendRtfText(run, out);
-    return;
-  }
-  AppendConvertedRun(run, *source_, *target_, scratch_);
+  AppendConvertedRun(bytes, *source_, *target_, scratch_);
   if (unicode_) {
     AppendTsciiAsUnicodeEscapes(scratch_, out);
   } else {
     AppendRtfText(scratch_, out);
+  }
+}
+
+void RunConverter::AppendUnicodeAsRtf(std::string_view one_byte, std::string& out) {
+  if (unicode_) {
+    AppendOneByteTamilAsRtf(one_byte, out);
+    return;
+  }
+  // Letters the tables spell are gathered into TSCII and converted together, so that a
+  // prefix sign and its consonant reach the target's rules side by side.
+  tscii_.clear();
+  size_t i = 0;
+  while (i < one_byte.size()) {
+    const TsciiLetter letter = LongestTsciiLetter(one_byte.substr(i));
+    if (letter.taken > 0) {
+      tscii_.append(letter.tscii);
+      i += letter.taken;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(one_byte[i]);
+    if (b < 0x80) {
+      tscii_.push_back(static_cast<char>(b));
+    } else {
+      AppendEightBitAsRtf(tscii_, out);
+      tscii_.clear();
+      AppendOneByteTamilAsRtf(one_byte.substr(i, 1), out);
+    }
+    ++i;
+  }
+  AppendEightBitAsRtf(tscii_, out);
+}
+
+void RunConverter::AppendAsRtf(std::string_view run, std::string& out) {
+  if (source_ == nullptr || target_ == nullptr) {
+    AppendRtfText(run, out);
+  } else if (unicodeSource_) {
+    AppendUnicodeAsRtf(run, out);
+  } else {
+    AppendEightBitAsRtf(run, out);
+  }
+}
+
+void AppendOneByteTamilAsRtf(std::string_view one_byte, std::string& out) {
+  for (size_t i = 0; i < one_byte.size(); ++i) {
+    const auto b = static_cast<unsigned char>(one_byte[i]);
+    if (b < 0x80) {
+      AppendRtfText(one_byte.substr(i, 1), out);
+    } else {
+      AppendEscape(UnicodeFromOneByteTamil(b), out);
+    }
   }
 }
 

@@ -39,14 +39,26 @@ class RunConverter {
   RunConverter(const GlyphRecord* source, const GlyphRecord* target);
   void Reset(const GlyphRecord* source, const GlyphRecord* target);
 
-  // Appends the run converted and written as RTF text to `out`.
+  // Appends the run converted and written as RTF text to `out`. A run of a Unicode Tamil
+  // source ("U_TA") is in the one-byte form: ASCII as itself, U+0B80..U+0BFF as the low
+  // byte; it stays Unicode for the Unicode target and goes letter by letter through TSCII
+  // 1.7 to the others. A Tamil character no table spells is kept as its Unicode escape.
   void AppendAsRtf(std::string_view run, std::string& out);
 
  private:
+  void AppendUnicodeAsRtf(std::string_view one_byte, std::string& out);
+  void AppendEightBitAsRtf(std::string_view bytes, std::string& out);
+
   const GlyphRecord* source_;
   const GlyphRecord* target_;
-  bool unicode_ = false;
+  bool unicode_ = false;         // the target is Unicode
+  bool unicodeSource_ = false;
   std::string scratch_;
+  std::string tscii_;
 };
+
+// Appends one-byte Unicode Tamil as RTF text: bytes from 0x80 up as "\uN?" escapes of
+// U+0B80..U+0BFF, ASCII as escaped RTF text.
+void AppendOneByteTamilAsRtf(std::string_view one_byte, std::string& out);
 
 }  // namespace tavel::rtf

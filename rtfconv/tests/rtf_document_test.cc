@@ -115,12 +115,12 @@ TEST_F(DocumentTest, ReadsOtherFontTableShapes) {
 }
 
 TEST_F(DocumentTest, RewritesConvertedFontNamesOnly) {
-  auto out = Convert(Document(""), "TS17");
+  auto out = Convert(Document("\\f1 \\'8d"), "TS17");
   ASSERT_TRUE(out);
   EXPECT_EQ(*out,
             "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
             "{\\f1\\fnil\\fcharset0{\\*\\panose 02000500000000000000}TSCu_Serenka;}"
-            "{\\f2\\fnil TSCu_Serenka;}}\n}");
+            "{\\f2\\fnil TSCu_Serenka;}}\n\\f1 \\'b8}");
 }
 
 TEST_F(DocumentTest, ConvertsRunsByFont) {
@@ -132,14 +132,16 @@ TEST_F(DocumentTest, ConvertsRunsByFont) {
   } cases[] = {
       {"Tavel run, lquote is the aa sign", "TS17", "\\plain\\f1 \\'8d\\lquote  x\\par",
        "\\plain\\f1 \\'b8\\'a1 x\\par"},
-      {"font not converted: re-escaped only", "TS17", "\\f0 \\'8d\\lquote\\rquote  x\\~\\par",
-       "\\f0 \\'8d\\'91\\'92 x\\'a0\\par"},
+      {"font not converted: re-escaped only", "TS17",
+       "\\f0 \\'8d\\lquote\\rquote  x\\~\\par\\f1 \\'8d",
+       "\\f0 \\'8d\\'91\\'92 x\\'a0\\par\\f1 \\'b8"},
       {"groups restore the enclosing font", "TS17", "\\f1 {\\b \\'8d}\\'8d{\\f0 \\'8d}\\'8d",
        "\\f1 {\\b \\'b8}\\'b8{\\f0 \\'8d}\\'b8"},
       {"plain returns to the default font", "TS17", "\\f1 \\'8d\\plain \\'8d",
        "\\f1 \\'b8\\plain \\'8d"},
       {"u escape dropped in a converted font", "TS17", "\\f1 \\u-3955\\'8d\\par", "\\f1 \\'b8\\par"},
-      {"u escape kept in other fonts", "TS17", "\\f0 \\u2965\\'3f\\par", "\\f0 \\u2965?\\par"},
+      {"u escape outside the Tamil block kept in other fonts", "TS17",
+       "\\f0 \\u8217\\'3f\\f1 \\'8d", "\\f0 \\u8217?\\f1 \\'b8"},
       {"escaped braces and backslash are text", "TS17", "\\f1 \\{\\\\\\}", "\\f1 \\{\\\\\\}"},
       {"to Unicode", "U_TA", "\\f2 \\'a6\\'b8\\'a1\\par", "\\f2 \\u2965?\\u3018?\\par"},
       {"line end inside a run keeps the letter whole", "U_TA", "\\f2 \\'a6\r\n\\'b8\\'a1\\par",
@@ -156,8 +158,8 @@ TEST_F(DocumentTest, ConvertsRunsByFont) {
        "{\\shptxt \\f1 \\'8d}}}",
        "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn gtextFont}{\\sv Tv_Kambar}}"
        "{\\shptxt \\f1 \\'b8}}}"},
-      {"object data copied raw", "TS17", "\\f1 {\\object{\\*\\objdata 8d{\\shptxt x}}}",
-       "\\f1 {\\object{\\*\\objdata 8d{\\shptxt x}}}"},
+      {"object data copied raw", "TS17", "\\f1 {\\object{\\*\\objdata 8d{\\shptxt x}}}\\'8d",
+       "\\f1 {\\object{\\*\\objdata 8d{\\shptxt x}}}\\'b8"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Body(c.body, c.target), c.expected) << c.what;
@@ -198,8 +200,10 @@ TEST_F(DocumentTest, FontNamedTwiceTakesTheFirstRowsSubstitute) {
 }
 
 TEST_F(DocumentTest, GridDecisionsSteerTheRuns) {
-  const std::string rtf = Document("\\f1 \\'8d\\f2 \\'b8");
+  const std::string rtf = Document("\\f0 \\'b8\\f1 \\'8d\\f2 \\'b8");
   FontGrid grid = LoadGrid(rtf, "TS17");
+  grid.rows()[0].enc = "TS17";               // the user's correction
+  grid.SetConvert(0, true);
   grid.SetConvert(1, false);                 // Tavel font kept as it is
   grid.rows()[2].enc = "WXYZ";               // a tag the settings allowed but no record has
   auto out = Convert(rtf, "TS17", &grid);
@@ -207,8 +211,75 @@ TEST_F(DocumentTest, GridDecisionsSteerTheRuns) {
   EXPECT_NE(out->find("{\\f1\\fnil\\fcharset0{\\*\\panose 02000500000000000000}Tv_Kambar"
                       "{\\*\\falt Kambar Old};}"),
             std::string::npos);
-  EXPECT_NE(out->find("\n\\f1 \\'8d\\f2 \\'b8}"), std::string::npos) << *out;
+  EXPECT_NE(out->find("\n\\f0 \\'b8\\f1 \\'8d\\f2 \\'b8}"), std::string::npos) << *out;
   EXPECT_EQ(messages_, std::vector<std::string>{"Unrecognised Encoding : WXYZ"});
+}
+
+// Unicode Tamil as word processors write it: "\uN" escapes, each followed by a
+// replacement character ("\'3f"), in a Unicode font or in a font no table knows.
+constexpr char kUnicodeDocument[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f5\\fnil Noto Sans Tamil;}"
+    "{\\f6\\fnil Mystery Sans;}}\n"
+    "{\\rtlch\\af5 \\ltrch\\loch\\f5\n"
+    "\\u2974\\'3f\\u3006\\'3f\\u2985\\'3f\\u2990\\'3f\\u3021\\'3f, \\u8217\\'3f}"
+    "{\\f6\\uc2 \\u2965\\'3f\\'3f\\u3018??\\u2995\\'3f\\'3f\\u3021?\\'3f\\u2965??\\u3016??x}"
+    "{\\f0 Latin}}";
+
+TEST_F(DocumentTest, UnicodeTamilRunsConvertToEveryTarget) {
+  const struct {
+    const char* target;
+    const char* first_run;   // "nyaanam, " and a quote no table spells
+    const char* second_run;  // "kolkai" in the font only its text identifies
+    const char* fonts;
+  } cases[] = {
+      {"TS17", "\\'bb\\'a1\\'c9\\'f5, \\u8217?", "\\'a6\\'b8\\'a1\\'fb\\'a8\\'b8x",
+       "{\\f5\\fnil TSCu_Serenka;}{\\f6\\fnil TSCu_Serenka;}"},
+      {"TAVL", "\\'a3\\'91\\'ee\\'c5, \\u8217?", "\\'97\\'8d\\'91\\'e8\\'80\\'8dx",
+       "{\\f5\\fnil Noto Sans Tamil;}{\\f6\\fnil Mystery Sans;}"},
+      {"U_TA", "\\u2974?\\u3006?\\u2985?\\u2990?\\u3021?, \\u8217?",
+       "\\u2965?\\u3018?\\u2995?\\u3021?\\u2965?\\u3016?x",
+       "{\\f5\\fnil Noto Sans Tamil;}{\\f6\\fnil Mystery Sans;}"},
+  };
+  for (const auto& c : cases) {
+    FontGrid grid = LoadGrid(kUnicodeDocument, c.target);
+    ASSERT_EQ(grid.rows().size(), 3u);
+    EXPECT_EQ(grid.rows()[0].enc, "") << c.target;
+    EXPECT_EQ(grid.rows()[1].enc, "U_TA") << c.target;
+    EXPECT_EQ(grid.rows()[2].enc, "U_TA") << c.target;
+    EXPECT_EQ(grid.rows()[2].cnv, "Y") << c.target;
+    auto out = Convert(kUnicodeDocument, c.target, &grid);
+    ASSERT_TRUE(out) << c.target << ": " << out.error().message;
+    EXPECT_NE(out->find(c.fonts), std::string::npos) << c.target << "\n" << *out;
+    EXPECT_NE(out->find(std::string("\\loch\\f5\n") + c.first_run + "}"), std::string::npos)
+        << c.target << "\n" << *out;
+    EXPECT_NE(out->find(std::string("{\\f6\\uc2 ") + c.second_run + "}{\\f0 Latin}}"),
+              std::string::npos)
+        << c.target << "\n" << *out;
+  }
+}
+
+TEST_F(DocumentTest, UnicodeWordArtIsKeptAsItIs) {
+  const std::string shape =
+      "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 136}}"
+      "{\\sp{\\sn gtextUNICODE}{\\sv \\u2965?\\u3006?}}{\\sp{\\sn gtextFont}{\\sv Noto Sans Tamil}}}}";
+  const std::string rtf = Document("\\f1 \\'8d" + shape);
+  auto out = Convert(rtf, "TS17");
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_NE(out->find("{\\sp{\\sn gtextUNICODE}{\\sv \\u2965?\\u3006?}}"), std::string::npos) << *out;
+}
+
+TEST_F(DocumentTest, NothingConvertedIsAnError) {
+  const std::string latin = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\u8217?}";
+  auto out = Convert(latin, "TS17");
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message, kNothingConvertedMessage);
+  // The user keeps the only Tamil font as it is.
+  FontGrid grid = LoadGrid(kUnicodeDocument, "TS17");
+  grid.SetConvert(1, false);
+  grid.SetConvert(2, false);
+  out = Convert(kUnicodeDocument, "TS17", &grid);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message, kNothingConvertedMessage);
 }
 
 TEST_F(DocumentTest, UnbalancedBracesFailUnlessEditorDocument) {

@@ -91,11 +91,28 @@ TEST(ConvertRun, UnknownTagIsAnError) {
   EXPECT_EQ(out.error().message, "Unrecognised Encoding : NOPE");
 }
 
-TEST(ConvertRun, ShorterTargetClassKeepsTheByte) {
-  // TSCII's fourth u-ligature (nga) has no Tavel counterpart; nothing is written past it.
-  auto out = ConvertRun(Bytes({0x99, 0xB8}), "TS17", "TAVL");
+TEST(ConvertRun, LettersWithoutATargetGlyphAreConsonantAndSign) {
+  const RunCase cases[] = {
+      {"nga-u ligature", "TS17", "TAVL", Bytes({0x99, 0xB8}), Bytes({0x9A, 0x94, 0x8D})},
+      {"nga-uu ligature", "TAB1", "QOR6", Bytes({0xC4}), Bytes({0x9A, 0x7B})},
+      {"nya-u form", "TS17", "TAVL", Bytes({0x9A}), Bytes({0xA3, 0x94})},
+      {"nya-uu form", "TAB1", "TAVL", Bytes({0xC6}), Bytes({0xA3, 0x95})},
+      // Tavel writes nya-u as nya + u sign: A3 alone is the consonant.
+      {"Tavel nya", "TAVL", "TS17", Bytes({0xA3, 0x8D}), Bytes({0xBB, 0xB8})},
+      {"Tavel nya-u", "TAVL", "TAB1", Bytes({0xA3, 0x94}), Bytes({0xEB, 0xA7})},
+      {"e sign, consonant, au mark", "TAVL", "TS17", Bytes({0x97, 0x8D, 0xE3}),
+       Bytes({0xA6, 0xB8, 0xAA})},
+      {"consonant, La", "TAVL", "TS17", Bytes({0x8D, 0xE3}), Bytes({0xB8, 0xC7})},
+  };
+  for (const RunCase& c : cases) {
+    auto out = ConvertRun(c.in, c.source, c.target);
+    ASSERT_TRUE(out) << c.what;
+    EXPECT_EQ(HexDump(*out), HexDump(c.expected)) << c.what << " " << c.source << "->" << c.target;
+  }
+  // The word of the report, through the RTF converter to Unicode.
+  auto out = ConvertRun(Bytes({0xA3, 0x91, 0xEE, 0xC5}), "TAVL", "U_TA");
   ASSERT_TRUE(out);
-  EXPECT_EQ(HexDump(*out), HexDump(Bytes({0x99, 0x8D})));
+  EXPECT_EQ(*out, "\\u2974?\\u3006?\\u2985?\\u2990?\\u3021?");
 }
 
 TEST(TsciiToUnicodeEscapes, LettersAndSigns) {

@@ -1,5 +1,6 @@
 // rtfshift --to tscii|tab|unicode|quorel6 [--overwrite] [--save-font-list] [--config FILE] FILE...
 // Converts each document beside itself, with the target's prefix in front of its name.
+// Without any option it opens the converter window (with the document given, if any).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,17 @@
 #include <vector>
 
 #include "rtfconv/adapters/fontconfig_fonts.h"
+#include "rtfconv/converter_session.h"
 #include "rtfconv/conversion_job.h"
 #include "rtfconv/converter_settings.h"
 #include "rtfconv/font_grid.h"
 #include "rtfconv/glyph_records.h"
+#include "rtfconv/ui/tform1.h"
 #include "tavel/cp1252.h"
 #include "tavel/files.h"
+#include "ui/window_program.h"
+
+#include <QLineEdit>
 
 namespace fs = std::filesystem;
 using namespace tavel::rtf;
@@ -99,9 +105,26 @@ void PrintGrid(const FontGrid& grid) {
   }
 }
 
+// The converter window, with `document` chosen when one is given.
+int RunWindow(int argc, char** argv, const char* document) {
+  tavel::ui::WindowProgram program(
+      argc, argv, {"rtfshift", QString::fromLatin1(kConverterTitle.data(), static_cast<qsizetype>(kConverterTitle.size())),
+                   tavel::SettingsCopy::RichTextConverter});
+  TForm1 form(program);
+  if (document != nullptr) {
+    form.findChild<QLineEdit*>("edFileName")->setText(QString::fromLocal8Bit(document));
+    form.edFileNameEnter();
+  }
+  form.show();
+  return program.Run();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1 || (argc == 2 && !std::string_view(argv[1]).starts_with("-"))) {
+    return RunWindow(argc, argv, argc == 2 ? argv[1] : nullptr);
+  }
   const ConversionTarget* target = nullptr;
   bool overwrite = false;
   bool save_font_list = false;

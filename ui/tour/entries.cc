@@ -2,6 +2,7 @@
 
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
+#include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
@@ -48,6 +49,10 @@ std::span<const TourEntry> TourEntries() {
       {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
       {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
       {"sms-about-box", "smsdesk: its about box", sms::SampleAboutBox},
+      {"rtfshift-main", "The rich text converter with a letter's fonts classified for TSCII", rtf::SampleConverterWindow},
+      {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
+      {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
+       rtf::SampleSettingsFontTable},
   };
   return entries;
 }
