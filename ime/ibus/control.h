@@ -13,7 +13,4 @@ inline constexpr char kEngineName[] = "tavel";
 // The process's IBus control, connected on first use.
 rtl::ImeControl& IbusControl();
 
-// A message box: a desktop notification, and standard error.
-void ShowMessage(std::string_view title, std::string_view text);
-
 }  // namespace tavel::ime

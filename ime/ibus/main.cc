@@ -4,30 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
-#include "engine/charset.h"
-#include "engine/tavrtl/composer_adapter.h"
-#include "engine/tavrtl/ime_link.h"
-#include "engine/tavrtl/runtime.h"
-#include "engine/tavrtl/settings.h"
+#include "ime/common/notify.h"
+#include "ime/common/suite.h"
 #include "ime/ibus/control.h"
 #include "ime/ibus/engine.h"
 #include "platform/bus/bus.h"
-#include "tavel/cp1252.h"
+#include "platform/shared_block/shared_block.h"
 
 namespace {
-
-// 8-bit encodings reach Unicode applications as the Windows-1252 characters of their bytes.
-std::u32string ToText(std::u16string_view units, int encoding) {
-  std::u32string text;
-  for (char16_t unit : units) {
-    text += tavel::engine::IsUnicodeEncoding(encoding)
-                ? static_cast<char32_t>(unit)
-                : tavel::Cp1252ToUnicode(static_cast<unsigned char>(unit & 0xFF));
-  }
-  return text;
-}
 
 IBusComponent* NewComponent(const char* exec) {
   IBusComponent* component =
@@ -57,44 +42,15 @@ int main(int argc, char** argv) {
   g_signal_connect(bus, "disconnected", G_CALLBACK(ibus_quit), nullptr);
   tavel::rtl::InstallImeControl(&tavel::ime::IbusControl());
 
-  auto shared = tavel::rtl::SharedState::Open(tavel::rtl::NotifyChange);
-  if (!shared) {
-    tavel::ime::ShowMessage(tavel::platform::kSharedBlockErrorTitle, shared.error().message);
+  auto services = tavel::ime::SuiteServices();
+  if (!services) {
+    tavel::ime::ShowMessage(tavel::platform::kSharedBlockErrorTitle, services.error().message);
     return 1;
   }
-  static std::optional<tavel::rtl::SharedState> state;
-  state.emplace(std::move(shared.value()));
-
-  tavel::ime::EngineServices services;
-  services.shared = &*state;
-  services.newComposer = tavel::rtl::NewComposer;
-  services.toText = ToText;
-  services.layoutName = tavel::engine::LayoutName;
-  services.encodingName = tavel::engine::EncodingName;
-  services.setLayout = [](int layout) { state->SetLayout(layout); };
-  services.setEncoding = [](int encoding) { state->SetEncoding(encoding); };
-  services.sendToHost = [](int id) {
-    tavel::rtl::Runtime::Get().SendToHost("SEND", tavel::platform::kCommandMessage, id, 0);
-  };
-  services.insertItems = tavel::rtl::ReadInsertMenu;
-  services.notify = tavel::ime::ShowMessage;
-  services.kiosk = tavel::rtl::KioskMode();
-  tavel::ime::InstallEngine(bus, services, tavel::ime::kEngineName);
+  tavel::ime::InstallEngine(bus, services.value(), tavel::ime::kEngineName);
 
   // The library in other programs asks here for the focused application's Tamil mode.
-  const uint32_t toggle = tavel::platform::RegisterWindowMessage(tavel::rtl::kToggleMessage);
-  const uint32_t query = tavel::platform::RegisterWindowMessage(tavel::rtl::kQueryMessage);
-  const uint32_t taskKeys = tavel::platform::RegisterWindowMessage(tavel::rtl::kTaskKeysMessage);
-  auto window = tavel::platform::WindowClass::Register(
-      tavel::rtl::kImeClass, [=](uint32_t message, uint64_t wparam, int64_t) -> int64_t {
-        if (message == toggle) return tavel::ime::ToggleFocused() ? 2 : 1;
-        if (message == query) return tavel::ime::FocusedTamilMode() ? 2 : 1;
-        if (message == taskKeys) {
-          if (wparam <= 1) tavel::ime::SetTaskKeysDisabled(wparam == 1);
-          return tavel::ime::TaskKeysDisabled() ? 2 : 1;
-        }
-        return 0;
-      });
+  auto window = tavel::ime::RegisterImeClass({tavel::ime::FocusedTamilMode, tavel::ime::ToggleFocused});
   if (!window) std::fprintf(stderr, "ibus-engine-tavel: %s\n", window.error().message.c_str());
 
   if (launchedByIbus) {

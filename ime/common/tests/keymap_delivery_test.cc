@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ime/ibus/delivery.h"
-#include "ime/ibus/keymap.h"
+#include "ime/common/delivery.h"
+#include "ime/common/keymap.h"
 
 namespace tavel::ime {
 namespace {

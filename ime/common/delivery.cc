@@ -1,4 +1,4 @@
-#include "ime/ibus/delivery.h"
+#include "ime/common/delivery.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ime/ibus/keymap.h"
+#include "ime/common/keymap.h"
 
 #include <array>
 
