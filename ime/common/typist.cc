@@ -31,6 +31,12 @@ void Typist::Drop() {
   preeditShown_ = false;
 }
 
+void Typist::Finish(TypingOutput& out) {
+  if (ctx_ == nullptr) return;
+  FlushPending(out);
+  ctx_->composer->Reset();
+}
+
 KeyRoute Typist::Key(const KeyInput& key, TypingOutput& out) {
   const VirtualKey vk = ReduceKey(key.keysym, key.keycode);
   if (g_taskKeysDisabled && IsTaskKey(vk.code, key.ctrl)) return KeyRoute::kTaken;

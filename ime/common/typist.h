@@ -56,6 +56,8 @@ class Typist {
   void FocusIn(TypingOutput& out);
   // Focus loss or reset: the framework commits the shown pre-edit itself; the syllable ends.
   void Drop();
+  // The same where the framework does not: the pending text is committed here.
+  void Finish(TypingOutput& out);
   void SetPassword(bool password) { password_ = password; }
 
   // kPass: the application gets the key; kForward: send it on after what was committed.
