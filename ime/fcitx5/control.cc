@@ -47,6 +47,38 @@ bool SetCurrentInputMethod(const std::string& name) {
   return true;
 }
 
+// Puts Tavel in the user's current input method group, where Fcitx switches only among
+// the group's members.
+bool AddToCurrentGroup() {
+  GVariant* groupReply = Call("CurrentInputMethodGroup", nullptr, "(s)");
+  if (groupReply == nullptr) return false;
+  const gchar* group = nullptr;
+  g_variant_get(groupReply, "(&s)", &group);
+  GVariant* info = Call("InputMethodGroupInfo", g_variant_new("(s)", group), "(sa(ss))");
+  bool added = false;
+  if (info != nullptr) {
+    const gchar* layout = nullptr;
+    GVariantIter* items = nullptr;
+    g_variant_get(info, "(&sa(ss))", &layout, &items);
+    GVariantBuilder members;
+    g_variant_builder_init(&members, G_VARIANT_TYPE("a(ss)"));
+    const gchar* name = nullptr;
+    const gchar* itemLayout = nullptr;
+    while (g_variant_iter_next(items, "(&s&s)", &name, &itemLayout)) {
+      g_variant_builder_add(&members, "(ss)", name, itemLayout);
+    }
+    g_variant_iter_free(items);
+    g_variant_builder_add(&members, "(ss)", kInputMethodName, "");
+    GVariant* set = Call("SetInputMethodGroupInfo",
+                         g_variant_new("(ssa(ss))", group, layout, &members), nullptr);
+    added = set != nullptr;
+    if (set != nullptr) g_variant_unref(set);
+    g_variant_unref(info);
+  }
+  g_variant_unref(groupReply);
+  return added;
+}
+
 bool TavelInstalled() {
   GVariant* reply = Call("AvailableInputMethods", nullptr, "(a(ssssssb))");
   if (reply == nullptr) return false;
@@ -76,7 +108,10 @@ class Fcitx5ImeControl final : public rtl::ImeControl {
     }
     const std::string previous = CurrentInputMethod();
     if (previous == kInputMethodName) return std::string();
-    if (!SetCurrentInputMethod(kInputMethodName) || CurrentInputMethod() != kInputMethodName) {
+    const auto switched = [] {
+      return SetCurrentInputMethod(kInputMethodName) && CurrentInputMethod() == kInputMethodName;
+    };
+    if (!switched() && !(AddToCurrentGroup() && switched())) {
       return Error{"Fcitx5 refused to switch to the Tavel input method."};
     }
     return previous;

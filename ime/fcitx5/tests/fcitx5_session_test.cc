@@ -53,61 +53,64 @@ TEST(Fcitx5SessionTest, LibrarySwitchesTheSessionToTavelAndBack) {
   setenv("FCITX_CONFIG_HOME", (t / "fcitx5").c_str(), 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  // The user's group: the US keyboard first, Tavel beside it.
-  std::filesystem::create_directories(t / "fcitx5");
-  dir.Write("fcitx5/profile",
-            "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=keyboard-us\n\n"
-            "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
-            "[Groups/0/Items/1]\nName=tavel\nLayout=\n\n[GroupOrder]\n0=Default\n");
-  auto fcitx = testing::ChildProcess::Start(
-      {FCITX5_PROGRAM, "--disable=all", "--enable=keyboard,dbus,dbusfrontend,tavel"});
-  ASSERT_TRUE(fcitx) << fcitx.error().message;
+  for (bool tavelInGroup : {true, false}) {
+    SCOPED_TRACE(tavelInGroup ? "Tavel in the group" : "Tavel not in the group");
+    // The user's group: the US keyboard first, Tavel beside it or not yet there.
+    std::filesystem::create_directories(t / "fcitx5");
+    dir.Write("fcitx5/profile",
+              std::string("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=keyboard-us\n\n"
+                          "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n") +
+                  (tavelInGroup ? "[Groups/0/Items/1]\nName=tavel\nLayout=\n\n" : "") +
+                  "[GroupOrder]\n0=Default\n");
+    auto fcitx = testing::ChildProcess::Start(
+        {FCITX5_PROGRAM, "--disable=all", "--enable=keyboard,dbus,dbusfrontend,tavel"});
+    ASSERT_TRUE(fcitx) << fcitx.error().message;
 
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  ASSERT_NE(bus, nullptr);
-  // Fcitx is up when its input method list names Tavel.
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  bool up = false;
-  while (!up && Clock::now() < deadline) {
-    if (GVariant* reply = CallFcitx(bus, "/controller", "org.fcitx.Fcitx.Controller1",
-                                    "AvailableInputMethods", nullptr, "(a(ssssssb))")) {
-      gchar* methods = g_variant_print(reply, FALSE);
-      up = g_strrstr(methods, "'tavel'") != nullptr;
-      g_free(methods);
-      g_variant_unref(reply);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr);
+    // Fcitx is up when its input method list names Tavel.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    bool up = false;
+    while (!up && Clock::now() < deadline) {
+      if (GVariant* reply = CallFcitx(bus, "/controller", "org.fcitx.Fcitx.Controller1",
+                                      "AvailableInputMethods", nullptr, "(a(ssssssb))")) {
+        gchar* methods = g_variant_print(reply, FALSE);
+        up = g_strrstr(methods, "'tavel'") != nullptr;
+        g_free(methods);
+        g_variant_unref(reply);
+      }
+      if (!up) g_usleep(20000);
     }
-    if (!up) g_usleep(20000);
+    ASSERT_TRUE(up) << "fcitx5 did not come up with the Tavel addon";
+
+    // An application's focused text field.
+    GVariantBuilder props;
+    g_variant_builder_init(&props, G_VARIANT_TYPE("a(ss)"));
+    g_variant_builder_add(&props, "(ss)", "program", "tavel-test");
+    GVariant* created = CallFcitx(bus, "/org/freedesktop/portal/inputmethod",
+                                  "org.fcitx.Fcitx.InputMethod1", "CreateInputContext",
+                                  g_variant_new("(a(ss))", &props), "(oay)");
+    ASSERT_NE(created, nullptr);
+    const gchar* icPath = nullptr;
+    g_variant_get(created, "(&o@ay)", &icPath, nullptr);
+    GVariant* focused = CallFcitx(bus, icPath, "org.fcitx.Fcitx.InputContext1", "FocusIn", nullptr,
+                                  nullptr);
+    ASSERT_NE(focused, nullptr);
+    g_variant_unref(focused);
+    EXPECT_EQ(CurrentInputMethod(bus), "keyboard-us");
+
+    void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto start = reinterpret_cast<uint8_t (*)(uint32_t, const char*)>(dlsym(lib, "Kokkipporuththu"));
+    auto stop = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "Kokkikkazattu"));
+    ASSERT_TRUE(start && stop);
+    EXPECT_EQ(start(12, "Xovrelkint"), 1);
+    EXPECT_EQ(CurrentInputMethod(bus), "tavel");
+    EXPECT_EQ(stop(), 1);
+    EXPECT_EQ(CurrentInputMethod(bus), "keyboard-us");
+    g_variant_unref(created);
+    g_object_unref(bus);
   }
-  ASSERT_TRUE(up) << "fcitx5 did not come up with the Tavel addon";
-
-  // An application's focused text field.
-  GVariantBuilder props;
-  g_variant_builder_init(&props, G_VARIANT_TYPE("a(ss)"));
-  g_variant_builder_add(&props, "(ss)", "program", "tavel-test");
-  GVariant* created = CallFcitx(bus, "/org/freedesktop/portal/inputmethod",
-                                "org.fcitx.Fcitx.InputMethod1", "CreateInputContext",
-                                g_variant_new("(a(ss))", &props), "(oay)");
-  ASSERT_NE(created, nullptr);
-  const gchar* icPath = nullptr;
-  g_variant_get(created, "(&o@ay)", &icPath, nullptr);
-  GVariant* focused = CallFcitx(bus, icPath, "org.fcitx.Fcitx.InputContext1", "FocusIn", nullptr,
-                                nullptr);
-  ASSERT_NE(focused, nullptr);
-  g_variant_unref(focused);
-  EXPECT_EQ(CurrentInputMethod(bus), "keyboard-us");
-
-  void* lib = dlopen(TAVRTL_LIBRARY, RTLD_NOW);
-  ASSERT_NE(lib, nullptr) << dlerror();
-  auto start = reinterpret_cast<uint8_t (*)(uint32_t, const char*)>(dlsym(lib, "Kokkipporuththu"));
-  auto stop = reinterpret_cast<uint8_t (*)()>(dlsym(lib, "Kokkikkazattu"));
-  ASSERT_TRUE(start && stop);
-  EXPECT_EQ(start(12, "Xovrelkint"), 1);
-  EXPECT_EQ(CurrentInputMethod(bus), "tavel");
-  EXPECT_EQ(stop(), 1);
-  EXPECT_EQ(CurrentInputMethod(bus), "keyboard-us");
-
-  g_variant_unref(created);
-  g_object_unref(bus);
   platform::SharedBlock::Remove(std::getenv("TAVEL_SHARED_BLOCK"));
 }
 
