@@ -33,6 +33,7 @@
 #include "engine/tavrtl/shared_state.h"
 #include "platform/bus/bus.h"
 #include "platform/shared_block/shared_block.h"
+#include "ime/common/tests/us_keys.h"
 #include "platform/testing/testing.h"
 #include "tavel/utf.h"
 
@@ -41,28 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The US key of a character: kernel key code and Shift.
-struct UsKey {
-  int keycode = 0;
-  bool shift = false;
-};
-
-UsKey KeyFor(char c) {
-  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const std::string shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-  static const int firstCode[] = {2, 16, 30, 44};
-  for (int r = 0; r < 4; ++r) {
-    for (size_t i = 0; i < rows[r].size(); ++i) {
-      int code = firstCode[r] + static_cast<int>(i);
-      if (r == 2 && i == 11) code = 41;  // backquote sits apart
-      if (rows[r][i] == c) return {code, false};
-      if (shifted[r][i] == c) return {code, true};
-    }
-  }
-  if (c == ' ') return {57, false};
-  if (c == '\n') return {28, false};
-  return {};
-}
+using ime::testing::KeyFor;
+using ime::testing::UsKey;
 
 // Fcitx key codes are X key codes: the kernel's plus 8.
 fcitx::Key KeyOf(char c) {
