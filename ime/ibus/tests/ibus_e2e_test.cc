@@ -26,6 +26,7 @@ int XCloseDisplay(_XDisplay* display);
 #endif
 
 #include "engine/tavrtl/shared_state.h"
+#include "ime/common/tests/us_keys.h"
 #include "platform/bus/bus.h"
 #include "platform/testing/testing.h"
 #include "tavel/utf.h"
@@ -35,27 +36,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The US key a character is typed with: kernel key code and Shift.
-struct UsKey {
-  uint32_t keycode = 0;
-  bool shift = false;
-};
-
-UsKey KeyFor(char c) {
-  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const std::string shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-  static const uint32_t firstCode[] = {2, 16, 30, 44};
-  for (int r = 0; r < 4; ++r) {
-    for (size_t i = 0; i < rows[r].size(); ++i) {
-      uint32_t code = firstCode[r] + static_cast<uint32_t>(i);
-      if (r == 2 && i == 11) code = 41;  // backquote sits apart
-      if (rows[r][i] == c) return {code, false};
-      if (shifted[r][i] == c) return {code, true};
-    }
-  }
-  if (c == ' ') return {57, false};
-  return {};
-}
+using ime::testing::KeyFor;
+using ime::testing::UsKey;
 
 std::u32string U32(std::string_view utf8) {
   std::u32string out;
