@@ -1,11 +1,14 @@
 #include "ime/common/typist.h"
 
+#include <atomic>
+
 #include "ime/common/keymap.h"
 
 namespace tavel::ime {
 namespace {
 
-bool g_taskKeysDisabled = false;
+// Set by the library's messages, which a framework may answer in a thread of its own.
+std::atomic<bool> g_taskKeysDisabled{false};
 
 bool IsTaskKey(uint32_t vk, bool ctrl) {
   return (vk >= 0x70 && vk <= 0x87) || vk == 0x5B || vk == 0x5C || (ctrl && vk == 0x1B);
