@@ -10,6 +10,7 @@
 #include <fcitx/userinterfacemanager.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -169,14 +170,32 @@ void Engine::BuildMenu(fcitx::Menu& menu, std::span<const menu::MenuItem> items,
     menu.addAction(action.get());
     actions_.push_back(std::move(action));
   }
-  if (withInsertItems && services_.insertItems) {
-    for (const menu::InsertItem& insert : services_.insertItems()) {
-      auto action = std::make_unique<MenuAction>(*this, std::to_string(insert.id), insert.caption,
-                                                 false);
-      action->registerAction("tavel-" + std::to_string(actions_.size()), &ui);
-      menu.addAction(action.get());
-      actions_.push_back(std::move(action));
-    }
+  if (withInsertItems) {
+    insertMenu_ = &menu;
+    UpdateInsertItems();
+  }
+}
+
+// The insert-text items follow the user's menu file, read again whenever a field gets the
+// input method.
+void Engine::UpdateInsertItems() {
+  if (insertMenu_ == nullptr || !services_.insertItems) return;
+  std::vector<menu::InsertItem> items = services_.insertItems();
+  const bool same = std::equal(items.begin(), items.end(), insertItems_.begin(), insertItems_.end(),
+                               [](const menu::InsertItem& a, const std::unique_ptr<MenuAction>& b) {
+                                 return std::to_string(a.id) == b->command() &&
+                                        a.caption == b->shortText(nullptr);
+                               });
+  if (same) return;
+  for (auto& action : insertItems_) insertMenu_->removeAction(action.get());
+  insertItems_.clear();
+  auto& ui = instance_->userInterfaceManager();
+  for (const menu::InsertItem& insert : items) {
+    auto action = std::make_unique<MenuAction>(*this, std::to_string(insert.id), insert.caption,
+                                               false);
+    action->registerAction("tavel-insert-" + std::to_string(insertItems_.size()), &ui);
+    insertMenu_->addAction(action.get());
+    insertItems_.push_back(std::move(action));
   }
 }
 
@@ -216,6 +235,8 @@ void Engine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
 
 void Engine::activate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
   fcitx::InputContext& ic = *event.inputContext();
+  UpdateInsertItems();
+  ic.statusArea().clearGroup(fcitx::StatusGroup::InputMethod);
   ic.statusArea().addAction(fcitx::StatusGroup::InputMethod, modeAction_);
   ic.statusArea().addAction(fcitx::StatusGroup::InputMethod, menuAction_);
   ContextOutput out(ic, menuAction_);

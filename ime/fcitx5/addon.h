@@ -47,6 +47,7 @@ class MenuAction final : public fcitx::Action {
   std::string icon(fcitx::InputContext*) const override { return {}; }
   bool isChecked(fcitx::InputContext* ic) const override;
   void activate(fcitx::InputContext* ic) override;
+  const std::string& command() const { return command_; }
 
  private:
   Engine& engine_;
@@ -83,6 +84,7 @@ class Engine final : public fcitx::InputMethodEngineV2 {
  private:
   void BuildMenu(fcitx::Menu& menu, std::span<const menu::MenuItem> items, bool withInsertItems);
   void EndSyllable(fcitx::InputContextEvent& event);
+  void UpdateInsertItems();
   template <typename Fn>
   bool OnMainThread(Fn fn);
   void ServeLibrary();
@@ -92,6 +94,8 @@ class Engine final : public fcitx::InputMethodEngineV2 {
   fcitx::FactoryFor<FieldState> factory_;
   std::vector<std::unique_ptr<MenuAction>> actions_;
   std::vector<std::unique_ptr<fcitx::Menu>> menus_;
+  fcitx::Menu* insertMenu_ = nullptr;
+  std::vector<std::unique_ptr<MenuAction>> insertItems_;
   MenuAction* modeAction_ = nullptr;
   MenuAction* menuAction_ = nullptr;
   fcitx::EventDispatcher dispatcher_;

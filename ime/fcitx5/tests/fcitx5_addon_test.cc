@@ -32,9 +32,11 @@
 #include "engine/tavrtl/ime_link.h"
 #include "engine/tavrtl/shared_state.h"
 #include "platform/bus/bus.h"
+#include "platform/registry/registry.h"
 #include "platform/shared_block/shared_block.h"
 #include "ime/common/tests/us_keys.h"
 #include "platform/testing/testing.h"
+#include "settings/names.h"
 #include "tavel/utf.h"
 
 namespace tavel {
@@ -417,6 +419,10 @@ TEST_F(Fcitx5AddonTest, HostMenuCommandsReachTheControlPanelAndSetLayoutEncoding
         return 0;
       });
   ASSERT_TRUE(panel) << panel.error().message;
+  // The user's insert-text menu file, read when a field gets the input method.
+  env_->dir.Write("tavel_insert.mnu", "letter.txt Letter head\n");
+  auto reg = registry::Registry::Open(registry::Root::CurrentUser);
+  ASSERT_TRUE(reg.WriteString(kSettingsKey, setting::kUserHome, env_->dir.path().string()));
   NewField();
   Type("ka");
   // Clicks the item shown with this caption.
@@ -451,11 +457,12 @@ TEST_F(Fcitx5AddonTest, HostMenuCommandsReachTheControlPanelAndSetLayoutEncoding
 
   click(text(49002));
   click(text(menu::kIdInsertEdit));
+  click(" Letter head");
   const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (panelCommands.size() < 2 && Clock::now() < deadline) {
+  while (panelCommands.size() < 3 && Clock::now() < deadline) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
-  EXPECT_EQ(panelCommands, (std::vector<uint64_t>{49002, 49500}));
+  EXPECT_EQ(panelCommands, (std::vector<uint64_t>{49002, 49500, 49400}));
   // The command went out after the pending syllable was committed.
   EXPECT_EQ(field_->text, "க");
 
