@@ -160,8 +160,8 @@ h1 { color: #000033; }
 .intro { white-space: pre-wrap; }
 #question-text { font-weight: bold; white-space: pre-wrap; }
 .answer { display: block; width: 100%; text-align: left; margin: .3em 0; padding: .4em .8em; font: inherit; cursor: pointer; }
-.answer.right { background: #cfeccf; }
-.answer.wrong { background: #f6d0d0; }
+.answer.right, .answer.right:disabled { background: #cfeccf; color: #000; }
+.answer.wrong, .answer.wrong:disabled { background: #f6d0d0; color: #000; }
 #verdict.right { color: #006600; font-weight: bold; }
 #verdict.wrong { color: #990000; font-weight: bold; }
 #feedback { white-space: pre-wrap; }
@@ -241,7 +241,12 @@ constexpr std::string_view kScript = R"page(</script>
     byId("verdict").className = a.correct ? "right" : "wrong";
     setText("feedback", a.feedback);
     var answers = byId("answers").querySelectorAll("button");
-    for (var k = 0; k < answers.length; k++) answers[k].disabled = true;
+    for (var k = 0; k < answers.length; k++) {
+      answers[k].disabled = true;
+      if (q.answers[Number(answers[k].getAttribute("data-index"))].correct && answers[k] !== button) {
+        answers[k].className += " right";
+      }
+    }
     byId("next").disabled = false;
     byId("next").focus();
   }

@@ -180,10 +180,18 @@ void TQuizRunForm::ShowQuestion() {
 void TQuizRunForm::ChooseClick(int index) {
   if (!run_.Choose(index)) return;
   const bool right = run_.ChosenCorrect();
-  for (int i = 0; i < kAnswerCount; ++i) answers_[i]->setEnabled(false);
-  answers_[index]->setEnabled(true);  // stays readable, coloured by the verdict
-  answers_[index]->setStyleSheet(QString("text-align: left; padding: 6px 10px; background: %1;")
-                                     .arg(right ? "#cfeccf" : "#f6d0d0"));
+  // The choice keeps its colour by the verdict, and the right answers are shown green, so a
+  // wrong choice also teaches the right one.
+  const auto& choices = run_.question().fields.answers;
+  for (int i = 0; i < kAnswerCount; ++i) {
+    const bool chosen = i == index;
+    const bool correct = choices[static_cast<size_t>(i)].correct;
+    answers_[i]->setEnabled(chosen || correct);
+    if (chosen || correct) {
+      answers_[i]->setStyleSheet(QString("text-align: left; padding: 6px 10px; background: %1;")
+                                     .arg(correct ? "#cfeccf" : "#f6d0d0"));
+    }
+  }
   verdict_->setText(right ? "Correct!" : "Sorry, that is not right.");
   verdict_->setStyleSheet(right ? "color: #006600;" : "color: #990000;");
   feedback_->setText(Shown(run_.question().fields.answers[static_cast<size_t>(index)].feedback));

@@ -2,6 +2,7 @@
 
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
+#include "quiz/ui/tour_samples.h"
 #include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
@@ -53,6 +54,13 @@ std::span<const TourEntry> TourEntries() {
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
        rtf::SampleSettingsFontTable},
+      {"qtutor-main", "qtutor: a Tamil quiz open on its first question", quiz::SampleQtutorWindow},
+      {"qtutor-passage", "qtutor: the passage editor with a Tamil reading passage", quiz::SamplePassageEditor},
+      {"qtutor-question-list", "qtutor: the list of all questions", quiz::SampleQuestionList},
+      {"qtutor-properties", "qtutor: the quiz's properties with its introduction", quiz::SampleProperties},
+      {"quizrun-question", "quizrun: a question answered wrongly, with its feedback, beside the passage",
+       quiz::SampleQuizRunQuestion},
+      {"quizrun-result", "quizrun: the score and the question answered wrongly", quiz::SampleQuizRunResult},
   };
   return entries;
 }
