@@ -165,6 +165,7 @@ h1 { color: #000033; }
 #verdict.right { color: #006600; font-weight: bold; }
 #verdict.wrong { color: #990000; font-weight: bold; }
 #feedback { white-space: pre-wrap; }
+#next, #again { font: inherit; padding: .4em 1.2em; margin-top: .5em; }
 [hidden] { display: none !important; }
 </style>
 </head>

@@ -274,9 +274,9 @@ void TForm1::MakeCommands() {
       if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, method);
     };
   };
-  add(edit, "Cut1", "Cu&t", "", std::nullopt, false, toFocus("cut"));
-  add(edit, "Copy1", "&Copy", "", std::nullopt, false, toFocus("copy"));
-  add(edit, "Paste1", "&Paste", "", std::nullopt, false, toFocus("paste"));
+  add(edit, "Cut1", "Cu&t", "", std::nullopt, false, toFocus("cut"), QKeySequence::Cut);
+  add(edit, "Copy1", "&Copy", "", std::nullopt, false, toFocus("copy"), QKeySequence::Copy);
+  add(edit, "Paste1", "&Paste", "", std::nullopt, false, toFocus("paste"), QKeySequence::Paste);
   edit->addSeparator();
   add(edit, "CutQuestion1", "C&ut Question", "", std::nullopt, true, [this] { CutQuestionClick(); });
   add(edit, "CopyQuestion1", "C&opy Question", "", std::nullopt, true, [this] { CopyQuestionClick(); });
