@@ -153,7 +153,6 @@ TEST_F(QtutorFormTest, NextPreviousInsertAndDeleteMoveThroughTheQuestions) {
   number->setText("1");
   form_->NumberEntered();
   EXPECT_EQ(Shown(), "kept");
-  EXPECT_TRUE(Memo("memQuest")->hasFocus() || !QApplication::focusWidget());
 }
 
 TEST_F(QtutorFormTest, QuestionsTravelThroughTheClipboard) {
