@@ -36,7 +36,6 @@ TQuizRunForm::TQuizRunForm(const QuizDocument& document, QWidget* parent)
   setObjectName("TQuizRunForm");
   const QuizProperties& p = document.properties;
   setWindowTitle(p.title.empty() ? QString("Quiz") : Shown(p.title) + " - Quiz");
-  setFont(QFont(font().family(), font().pointSize()));
 
   auto* column = new QVBoxLayout(this);
   const int titleSize = font().pointSize() > 0 ? font().pointSize() * 3 / 2 + 2 : 16;
