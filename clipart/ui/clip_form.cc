@@ -155,6 +155,10 @@ TForm1::TForm1(CatalogueFolders folders, QWidget* parent) : QMainWindow(parent),
   listFont.setBold(true);
   list_->setFont(listFont);
   list_->setUniformItemSizes(true);
+  // Names are stored with trailing blanks; the list is made wide enough for the names
+  // themselves, and an elided line would end in a Tamil glyph (the ellipsis's byte).
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setMinimumWidth(kListWidth);
   list_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   image_ = new PictureView(central);
@@ -205,7 +209,7 @@ TForm1::TForm1(CatalogueFolders folders, QWidget* parent) : QMainWindow(parent),
     addAction(action);
   }
   list_->setFocus();
-  resize(640, 480);
+  resize(860, 600);
 }
 
 bool TForm1::Start() {
@@ -311,9 +315,18 @@ void TForm1::AboutButtonClick() { ui::ShowMessage({kApplicationTitle, AboutText(
 
 void TForm1::QuitButtonClick() { close(); }
 
-TForm1* TForm1::Sample(const fs::path& programFolder, bool tamil, int line) {
+TForm1* TForm1::Sample(const fs::path& programFolder, bool tamil, std::string_view english) {
   auto* form = new TForm1({programFolder, programFolder, true});
   form->Start();
+  int line = 0;
+  if (Result<std::vector<std::string>> names = form->browser_.Names(false)) {
+    for (size_t i = 0; i < names->size(); ++i) {
+      if ((*names)[i].starts_with(english)) {
+        line = static_cast<int>(i);
+        break;
+      }
+    }
+  }
   if (tamil) form->LangButtonClick();
   form->list_->setCurrentRow(line);
   form->list_->scrollToItem(form->list_->currentItem(), QAbstractItemView::PositionAtCenter);

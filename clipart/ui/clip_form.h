@@ -66,9 +66,9 @@ class TForm1 : public QMainWindow {
   // user declined the copy: the program ends.
   bool Start();
 
-  // A window on the shipped catalogue with a picture shown, in English or Tamil names
-  // (for the screenshot tour).
-  static TForm1* Sample(const std::filesystem::path& programFolder, bool tamil, int line);
+  // A window on the shipped catalogue showing the picture named `english`, the list in
+  // English or Tamil names (for the screenshot tour).
+  static TForm1* Sample(const std::filesystem::path& programFolder, bool tamil, std::string_view english);
 
   const ClipBrowser& browser() const { return browser_; }
   PictureView* image() const { return image_; }
