@@ -228,6 +228,29 @@ TEST_F(ClipFormTest, HelpOpensThePageBesideTheCatalogueOrSaysItIsMissing) {
   EXPECT_TRUE(answers.asked[1].text.starts_with("Quorel Clip Art\nVersion ")) << answers.asked[1].text;
 }
 
+TEST_F(ClipFormTest, APictureLargerThanTheAreaBothWaysIsScaledByTheHeightRatio) {
+  Result<Catalogue> catalogue = Catalogue::Open(Shipped() / kCatalogueTable);
+  ASSERT_TRUE(catalogue);
+  PictureView view;
+  view.resize(200, 170);
+  ASSERT_EQ(view.contentsRect().size(), QSize(200, 170));
+  // A wide picture: the height ratio leaves it wider than the area.
+  bool found = false;
+  for (size_t i = 0; i < catalogue->Count() && !found; ++i) {
+    ASSERT_TRUE(view.SetMetafile(std::string(*catalogue->Picture(i))));
+    const QSize own = view.pictureSize();
+    found = own.height() > 170 && own.width() * 170 > 200 * own.height() + own.height();
+  }
+  ASSERT_TRUE(found);
+  const QSize own = view.pictureSize();
+  EXPECT_EQ(view.drawnSize(), QSize(static_cast<int>(own.width() * (170.0 / own.height())), 170));
+  EXPECT_GT(view.drawnSize().width(), 200);
+
+  // Smaller than the area: its own size, never enlarged.
+  view.resize(own.width() + 50, own.height() + 50);
+  EXPECT_EQ(view.drawnSize(), own);
+}
+
 TEST(ClipHelpPageTest, IsShippedBesideTheCatalogue) {
   const char* home = std::getenv("TAVEL_HOME");
   ASSERT_NE(home, nullptr);

@@ -54,7 +54,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
   return button;
 }
 
-std::string AboutText() {
+}  // namespace
+
+std::string TForm1::AboutMessage() {
   const ui::VersionNumbers v = ui::BuildVersion();
   char version[64];
   std::snprintf(version, sizeof version, "Version %d.%d.%d.%d", v.major, v.minor, v.patch, v.build);
@@ -63,8 +65,6 @@ std::string AboutText() {
          "come from the Open Clip Art Library and are in the public domain."
          "\n\n" TAVEL_MAKER_SITE "\n" TAVEL_MAKER_MAIL;
 }
-
-}  // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(160, 160);
@@ -311,7 +311,7 @@ void TForm1::HelpButtonClick() {
   }
 }
 
-void TForm1::AboutButtonClick() { ui::ShowMessage({kApplicationTitle, AboutText()}, this); }
+void TForm1::AboutButtonClick() { ui::ShowMessage({kApplicationTitle, AboutMessage()}, this); }
 
 void TForm1::QuitButtonClick() { close(); }
 

@@ -70,6 +70,9 @@ class TForm1 : public QMainWindow {
   // English or Tamil names (for the screenshot tour).
   static TForm1* Sample(const std::filesystem::path& programFolder, bool tamil, std::string_view english);
 
+  // The about message: product, version, ownership notice and contact lines.
+  static std::string AboutMessage();
+
   const ClipBrowser& browser() const { return browser_; }
   PictureView* image() const { return image_; }
 

@@ -52,6 +52,10 @@ std::span<const TourEntry> TourEntries() {
          return MakeMessageBox({"Quorel Clip Art", std::string(clipart::kCopyQuestion), MessageIcon::kQuestion,
                                 MessageButtons::kOkCancel}, nullptr);
        }},
+      {"qclipart-about", "qclipart: its about message",
+       [](WindowProgram&) -> QWidget* {
+         return MakeMessageBox({clipart::kApplicationTitle, clipart::TForm1::AboutMessage()}, nullptr);
+       }},
       {"sms-console", "smsdesk: three Tamil lines on the phone preview, key pad, English part, recipients", sms::SampleConsole},
       {"sms-console-picture", "smsdesk started with -p: the picture on the phone, the Tamil lines disabled", sms::SamplePictureConsole},
       {"sms-phone-book", "smsdesk: the phone book with numbers in the phone and on the computer", sms::SamplePhoneBook},
