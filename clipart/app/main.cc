@@ -1,7 +1,8 @@
 // qclipart: the clip art browser.
-#include <sys/vfs.h>
+#include <QByteArray>
+#include <QStorageInfo>
+#include <QString>
 
-#include <cstdint>
 #include <filesystem>
 
 #include "clipart/ui/clip_form.h"
@@ -11,20 +12,11 @@ namespace {
 
 // A catalogue on a network file system is read from a local copy instead.
 bool OnLocalFileSystem(const std::filesystem::path& folder) {
-  struct statfs info {};
-  if (statfs(folder.c_str(), &info) != 0) return true;
-  constexpr uint32_t kNetworkFileSystems[] = {
-      0x6969,      // NFS
-      0x517B,      // SMB
-      0xFF534D42,  // CIFS
-      0xFE534D42,  // SMB2
-      0x65735546,  // FUSE (sshfs ...)
-      0x01021997,  // 9P
-      0x5346414F,  // AFS
-      0x73757245,  // Coda
-  };
-  for (uint32_t type : kNetworkFileSystems) {
-    if (static_cast<uint32_t>(info.f_type) == type) return false;
+  const QStorageInfo storage(QString::fromStdString(folder.string()));
+  if (!storage.isValid()) return true;
+  const QByteArray type = storage.fileSystemType();
+  for (const char* network : {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "coda", "fuse.sshfs", "davfs"}) {
+    if (type == network) return false;
   }
   return true;
 }

@@ -103,8 +103,8 @@ TEST_F(ClipFormTest, ListsShowsAndCopiesTheShippedPictures) {
   EXPECT_EQ(form.image()->metafile(), *catalogue->Picture(static_cast<size_t>(last)));
   EXPECT_TRUE(Status(form).isEmpty());
 
-  // Enter (or a double click) copies: the metafile, its SVG and a picture.
-  emit list->itemActivated(list->currentItem());
+  // A double click (or Enter) copies: the metafile, its SVG and a picture.
+  emit list->itemDoubleClicked(list->currentItem());
   EXPECT_EQ(Status(form), "Image Copied to Clipboard");
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(copied, nullptr);

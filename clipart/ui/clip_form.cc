@@ -189,9 +189,17 @@ TForm1::TForm1(CatalogueFolders folders, QWidget* parent) : QMainWindow(parent),
   setTabOrder(helpButton, aboutButton);
   setTabOrder(aboutButton, quitButton);
 
-  // The keyboard reaches every line: moving the selection shows, Enter copies.
+  // The keyboard reaches every line: moving the selection shows, Enter copies. Not
+  // itemActivated: desktops that activate on a single click would copy on every click.
   connect(list_, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
-  connect(list_, &QListWidget::itemActivated, this, [this] { CopyButtonClick(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { CopyButtonClick(); });
+  for (QKeySequence enter : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* action = new QAction(list_);
+    action->setShortcut(enter);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, &TForm1::CopyButtonClick);
+    list_->addAction(action);
+  }
   connect(langButton_, &QPushButton::clicked, this, &TForm1::LangButtonClick);
   connect(copyButton, &QPushButton::clicked, this, &TForm1::CopyButtonClick);
   connect(helpButton, &QPushButton::clicked, this, &TForm1::HelpButtonClick);
