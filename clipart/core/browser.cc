@@ -64,13 +64,13 @@ Result<std::vector<std::string>> ClipBrowser::SwitchLanguage() {
   return names;
 }
 
-Result<std::string> ClipBrowser::Picture(size_t line) const {
+Result<Result<std::string>> ClipBrowser::Picture(size_t line) const {
   Result<Catalogue> catalogue = Catalogue::Open(catalogPath_);
   if (!catalogue) return catalogue.error();
-  if (line >= catalogue->Count()) return Error{"no record " + std::to_string(line + 1)};
+  if (line >= catalogue->Count()) return Result<std::string>(Error{"no record " + std::to_string(line + 1)});
   Result<std::string_view> picture = catalogue->Picture(line);
-  if (!picture) return picture.error();
-  return std::string(*picture);
+  if (!picture) return Result<std::string>(picture.error());
+  return Result<std::string>(std::string(*picture));
 }
 
 }  // namespace tavel::clipart

@@ -70,8 +70,9 @@ class ClipBrowser {
   // The other language's list; the language changes only when it could be read.
   Result<std::vector<std::string>> SwitchLanguage();
 
-  // The metafile of list line `line`.
-  Result<std::string> Picture(size_t line) const;
+  // The metafile of list line `line`. The outer result fails when the catalogue cannot be
+  // read, the inner one when the record holds no picture that can be read.
+  Result<Result<std::string>> Picture(size_t line) const;
 
  private:
   std::filesystem::path catalogPath_;

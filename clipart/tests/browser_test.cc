@@ -90,10 +90,11 @@ TEST_F(ClipBrowserTest, ListsEveryRecordInOrderAndSwitchesLanguageBackAndForth) 
   EXPECT_EQ(browser.LanguageCaption(), kEnglishCaption);
   EXPECT_EQ(*again, *english);
 
-  // Line i is record i + 1.
-  EXPECT_EQ(*browser.Picture(0), "picture 1");
-  EXPECT_EQ(*browser.Picture(2), "picture 3");
-  EXPECT_FALSE(browser.Picture(3));
+  // Line i is record i + 1; a line past the table is no picture, but the catalogue was read.
+  EXPECT_EQ(**browser.Picture(0), "picture 1");
+  EXPECT_EQ(**browser.Picture(2), "picture 3");
+  ASSERT_TRUE(browser.Picture(3));
+  EXPECT_FALSE(*browser.Picture(3));
 }
 
 TEST_F(ClipBrowserTest, AnUnreadableCatalogueChangesNeitherListNorLanguage) {

@@ -49,8 +49,9 @@ class ClipFormTest : public ui::testing::WindowTest {
 
   static fs::path Shipped() { return program().tavelHome() / "clipart"; }
 
-  // The first `count` shipped pictures with their names, as a catalogue in `folder`.
-  static void WriteCatalogue(const fs::path& folder, size_t count) {
+  // The first `count` shipped pictures with their names, as a catalogue in `folder`; then,
+  // when asked, a record whose picture is no metafile.
+  static void WriteCatalogue(const fs::path& folder, size_t count, bool broken = false) {
     Result<Catalogue> shipped = Catalogue::Open(Shipped() / kCatalogueTable);
     ASSERT_TRUE(shipped) << shipped.error().message;
     Result<DbfWriter> writer = DbfWriter::Create(CatalogueFields());
@@ -60,6 +61,12 @@ class ClipFormTest : public ui::testing::WindowTest {
       const std::string size = std::to_string(stored.size());
       const std::string_view row[] = {shipped->Name(i, false), shipped->Name(i, true), shipped->FileName(i), stored,
                                       size};
+      ASSERT_TRUE(writer->AddRecord(row));
+    }
+    if (broken) {
+      const std::string stored = StoredPicture("no metafile");
+      const std::string size = std::to_string(stored.size());
+      const std::string_view row[] = {"Broken", "\xAA", "broken.svg", stored, size};
       ASSERT_TRUE(writer->AddRecord(row));
     }
     ASSERT_TRUE(WriteFileAtomically(folder / kCatalogueTable, writer->TableBytes({})));
@@ -203,6 +210,22 @@ TEST_F(ClipFormTest, ACatalogueThatCannotBeOpenedIsReportedAndTheListKept) {
   }
   // The language did not change either.
   EXPECT_EQ(Find<QPushButton>(&form, "LangButton")->text(), "English Names :");
+}
+
+TEST_F(ClipFormTest, APictureThatCannotBeDrawnIsToldInTheStatusBar) {
+  WriteCatalogue(root_ / "program", 1, true);
+  TForm1 form({root_ / "program", root_ / "user", true});
+  ASSERT_TRUE(form.Start());
+  List(form)->setCurrentRow(0);
+  ASSERT_TRUE(form.image()->hasPicture());
+  List(form)->setCurrentRow(1);
+  EXPECT_FALSE(form.image()->hasPicture());
+  EXPECT_FALSE(Status(form).isEmpty());
+  // What was shown before is gone, so Copy has nothing to copy.
+  answers.Answer(MessageAnswer::kOk);
+  Find<QPushButton>(&form, "CopyButton")->click();
+  ASSERT_EQ(answers.asked.size(), 1u);
+  EXPECT_EQ(answers.asked[0].text, "No Image to Copy");
 }
 
 TEST_F(ClipFormTest, HelpOpensThePageBesideTheCatalogueOrSaysItIsMissing) {

@@ -273,18 +273,22 @@ void TForm1::FillList(bool tamil) {
 void TForm1::ListBox1Click() {
   const int line = list_->currentRow();
   if (line < 0) return;
-  Result<std::string> picture = browser_.Picture(static_cast<size_t>(line));
-  if (!picture) {
+  Result<Result<std::string>> read = browser_.Picture(static_cast<size_t>(line));
+  if (!read) {
     image_->Clear();
     ErrorOpeningList();
     return;
   }
+  Result<std::string>& picture = *read;
   std::string why;
-  if (!image_->SetMetafile(std::move(*picture), &why)) {
-    statusBar()->showMessage(QString::fromStdString(why));
+  if (!picture) {
+    image_->Clear();
+    why = picture.error().message;
+  } else if (image_->SetMetafile(std::move(*picture), &why)) {
+    statusBar()->clearMessage();
     return;
   }
-  statusBar()->clearMessage();
+  statusBar()->showMessage(QString::fromStdString("The picture cannot be shown: " + why));
 }
 
 void TForm1::CopyButtonClick() {
