@@ -106,6 +106,7 @@ QWidget* TTavelSetup::BuildLeftColumn() {
   logo->setObjectName("imgLogo");
   logo->setPixmap(windowIcon().pixmap(48, 48));
   logo->setAlignment(Qt::AlignHCenter);
+  logo->setVisible(!windowIcon().isNull());
   layout->addWidget(logo);
   auto* title = new QLabel(Q(kPanelTitle));
   title->setObjectName("lblTitle");
@@ -196,7 +197,7 @@ QWidget* TTavelSetup::BuildSetupPart() {
     sgFonts_->setItem(row, 1, load);
   }
   sgFonts_->resizeColumnsToContents();
-  sgFonts_->horizontalHeader()->setStretchLastSection(true);
+  sgFonts_->setColumnWidth(1, sgFonts_->columnWidth(1) + 40);  // room for "Yes" under the header
   sgFonts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   sgFonts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgFonts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
