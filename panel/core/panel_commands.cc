@@ -48,4 +48,27 @@ std::optional<WorkFileConversion> WorkFileConversionFor(int id, long parameter) 
   }
 }
 
+std::optional<std::string_view> CheckSelectionMessage(ConverterId detected) {
+  switch (detected) {
+    case ConverterId::kTavel: return "Selected text appears to be in Tavel encoding";
+    case ConverterId::kTscii17: return "Selected text appears to be in TSCII 1.7 encoding";
+    case ConverterId::kTab: return "Selected text appears to be in TAB encoding";
+    case ConverterId::kQuorel6: return "Selected text appears to be in Quorel (6, 7 & 8) encoding";
+    case ConverterId::kUnicode: return "Selected text appears to be in Unicode";
+    case ConverterId::kTscii16: return "Selected text appears to be in TSCII 1.6 encoding";
+    default: return std::nullopt;
+  }
+}
+
+std::optional<ConverterId> SelectionTarget(int id) {
+  if (id < 49300 || id > 49304) return std::nullopt;
+  return static_cast<ConverterId>(id);
+}
+
+std::string VellumMissingMessage(std::string_view program) {
+  return "Vellum PlugIn (" + std::string(program) +
+         ") cannot be found. No dictionary available to look up word.\n"
+         "You can download it from the Quorel Tavel download page.";
+}
+
 }  // namespace tavel::panel

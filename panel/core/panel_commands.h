@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "matrix/encoding_table.h"
@@ -55,6 +56,16 @@ struct WorkFileConversion {
 // `parameter` to Romanised. Nothing for other commands or a parameter the converter does
 // not know.
 std::optional<WorkFileConversion> WorkFileConversionFor(int id, long parameter);
+
+// What check-selection (49007) says of the detected encoding; nothing for one it does not name.
+std::optional<std::string_view> CheckSelectionMessage(ConverterId detected);
+
+// The conversion target of a convert-selection command (49300-49304); nothing for 49305,
+// which asks in the converter dialog, and for other identifiers.
+std::optional<ConverterId> SelectionTarget(int id);
+
+// The dictionary plug-in is missing.
+std::string VellumMissingMessage(std::string_view program);
 
 // The tray's tip and the panel's own texts.
 inline constexpr std::string_view kTrayTip = "Quorel Tavel - Right click for menu";

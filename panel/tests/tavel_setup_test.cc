@@ -19,6 +19,7 @@
 #include "engine/charset.h"
 #include "ui/core/engine_link.h"
 #include "ui/core/tamil_text.h"
+#include "ui/text8.h"
 #include "ui/testing/window_test.h"
 
 namespace tavel::panel {
@@ -218,6 +219,64 @@ TEST_F(TavelSetupTest, MissingCompanionAsksAboutTheDownload) {
   ASSERT_EQ(answers.asked.size(), 1u);
   EXPECT_EQ(answers.asked[0].title, "Quorel Tavel Plugins not installed");
   EXPECT_TRUE(desktop->started.empty());
+}
+
+}  // namespace
+}  // namespace tavel::panel
+
+namespace tavel::panel {
+namespace {
+
+class SelectionCommandTest : public TavelSetupTest {};
+
+TEST_F(SelectionCommandTest, CheckSelectionNamesTheEncoding) {
+  auto window = Open();
+  const struct {
+    QString text;
+    const char* said;
+  } cases[] = {
+      {ui::EightBitToQString(*ui::Utf8ToTamil("தமிழ் மொழி எழுத்து", engine::kTavel)),
+       "Selected text appears to be in Tavel encoding"},
+      {QString::fromUtf8("தமிழ் மொழி எழுத்து"), "Selected text appears to be in Unicode"},
+      {QString(), "No Selection Available !"},
+  };
+  QApplication::clipboard()->setText("the user's");
+  for (const auto& c : cases) {
+    answers.Answer(MessageAnswer::kOk);
+    EXPECT_FALSE(window->RunSelectionCommand(49007, c.text));
+    ASSERT_FALSE(answers.asked.empty());
+    EXPECT_EQ(answers.asked.back().text, c.said);
+  }
+}
+
+TEST_F(SelectionCommandTest, WrapAndConvertPutTheResultOnTheClipboard) {
+  auto window = Open();
+  std::string line;
+  for (int i = 0; i < 20; ++i) line += "word" + std::to_string(i) + " ";
+  ASSERT_TRUE(window->RunSelectionCommand(49003, QString::fromStdString(line)));
+  const QStringList lines = QApplication::clipboard()->text().split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_GT(lines[0].size(), 59);
+  EXPECT_LE(lines[0].size(), 70) << "breaks at the first blank after 60 characters";
+
+  // Tavel text to Unicode (49304) and back to Tavel (49300).
+  const std::string tavel = *ui::Utf8ToTamil("தமிழ் மொழி", engine::kTavel);
+  ASSERT_TRUE(window->RunSelectionCommand(49304, ui::EightBitToQString(tavel)));
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("தமிழ் மொழி"));
+  ASSERT_TRUE(window->RunSelectionCommand(49300, QString::fromUtf8("தமிழ் மொழி")));
+  EXPECT_EQ(QApplication::clipboard()->text(), ui::EightBitToQString(tavel));
+  EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(SelectionCommandTest, NoCopyGivesTheUsersClipboardBack) {
+  auto window = Open();
+  QApplication::clipboard()->setText("the user's");
+  answers.Answer(MessageAnswer::kOk);
+  // Offscreen there is no playback and no PRIMARY selection: nothing is taken.
+  window->Command(49007, 0);
+  ASSERT_EQ(answers.asked.size(), 1u);
+  EXPECT_EQ(answers.asked[0].text, "No Selection Available !");
+  EXPECT_EQ(QApplication::clipboard()->text(), "the user's");
 }
 
 }  // namespace

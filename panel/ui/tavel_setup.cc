@@ -18,10 +18,12 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/charset.h"
 #include "engine/tavrtl/host_menu.h"
+#include "panel/converter/detect.h"
 #include "panel/converter/file_converter.h"
 #include "panel/converter/selection.h"
 #include "platform/paths/paths.h"
@@ -71,6 +73,25 @@ QLabel* ActionLink(const char* name, const QString& text, std::function<void()> 
   return label;
 }
 
+std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
+  auto copy = std::make_unique<QMimeData>();
+  if (data == nullptr) return copy;
+  for (const QString& format : data->formats()) copy->setData(format, data->data(format));
+  return copy;
+}
+
+// Clipboard text as the converters read it: the bytes of 8-bit Tamil (shown as Windows-1252
+// characters), UTF-8 for anything else.
+struct SelectedText {
+  std::string bytes;
+  bool utf8 = false;
+};
+SelectedText FromClipboardText(const QString& text) {
+  if (auto bytes = ui::QStringToEightBit(text)) return {std::move(*bytes), false};
+  const QByteArray utf8 = text.toUtf8();
+  return {std::string(utf8.constData(), static_cast<size_t>(utf8.size())), true};
+}
+
 void PasteIntoFocusedWindow() {
   using platform::KeyEvent;
   const KeyEvent keys[] = {KeyEvent::Modifier(platform::kVirtualKeyControl), KeyEvent::Key('V'),
@@ -86,6 +107,12 @@ TTavelSetup::TTavelSetup(TAVELINI& settings, Homes homes, const ui::EngineLink* 
   setWindowTitle(Q(kPanelTitle));
   BuildWindow();
   ShowPageControls();
+  selectionTimer_ = new QTimer(this);
+  selectionTimer_->setSingleShot(true);
+  // No copy came in time: the PRIMARY selection is the application's selection, if any.
+  connect(selectionTimer_, &QTimer::timeout, this,
+          [this] { FinishSelection(QApplication::clipboard()->text(QClipboard::Selection)); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TTavelSetup::TakeCopiedSelection);
 }
 
 TTavelSetup::~TTavelSetup() { DeleteTray(); }
@@ -528,6 +555,8 @@ int64_t TTavelSetup::Command(int id, int64_t parameter) {
       if (engine_ != nullptr) engine_->SetEncoding(command.value);
       return 0;
     case Action::kInsertText: InsertText(command.value); return 0;
+    case Action::kSelection: StartSelectionCommand(command.value); return 0;
+    case Action::kContinueSelection: TakeCopiedSelection(); return 0;
     default: return 0;
   }
 }
@@ -553,6 +582,114 @@ void TTavelSetup::InsertText(int line) {
   if (!content) return;
   QApplication::clipboard()->setText(ui::EightBitToQString(*content));
   PasteIntoFocusedWindow();
+}
+
+void TTavelSetup::StartSelectionCommand(int id) {
+  QClipboard* clipboard = QApplication::clipboard();
+  // A second command replaces the first; the clipboard saved is still the user's.
+  if (pendingSelection_ == 0) savedClipboard_ = CopyOf(clipboard->mimeData());
+  pendingSelection_ = id;
+  clipboard->clear();
+  using platform::KeyEvent;
+  const KeyEvent keys[] = {KeyEvent::Modifier(platform::kVirtualKeyControl), KeyEvent::Key('C'),
+                           KeyEvent::Modifier(platform::kVirtualKeyControl), KeyEvent::QueueSync()};
+  if (!platform::PlayKeyEvents(keys, "TTavelSetup")) {
+    FinishSelection(clipboard->text(QClipboard::Selection));
+    return;
+  }
+  selectionTimer_->start(kSelectionWaitMs);
+}
+
+// After the copy keys (9019) or a clipboard change: the copy may arrive in either order.
+void TTavelSetup::TakeCopiedSelection() {
+  if (pendingSelection_ == 0) return;
+  const QString text = QApplication::clipboard()->text();
+  if (!text.isEmpty()) FinishSelection(text);
+}
+
+void TTavelSetup::FinishSelection(const QString& text) {
+  const int id = pendingSelection_;
+  if (id == 0) return;
+  pendingSelection_ = 0;
+  selectionTimer_->stop();
+  if (!RunSelectionCommand(id, text)) GiveClipboardBack();
+  savedClipboard_.reset();
+}
+
+void TTavelSetup::GiveClipboardBack() {
+  if (savedClipboard_) QApplication::clipboard()->setMimeData(savedClipboard_.release());
+}
+
+bool TTavelSetup::RunSelectionCommand(int id, const QString& text) {
+  if (text.isEmpty()) {
+    Tell(this, kNoSelectionMessage);
+    return false;
+  }
+  const SelectedText selected = FromClipboardText(text);
+  QClipboard* clipboard = QApplication::clipboard();
+  const auto pasteBack = [clipboard](const std::string& result, bool utf8) {
+    clipboard->setText(utf8 ? QString::fromUtf8(result.data(), static_cast<qsizetype>(result.size()))
+                            : ui::EightBitToQString(result));
+    PasteIntoFocusedWindow();
+    return true;
+  };
+  // Text that is no 8-bit Tamil is Unicode; the byte detector would read its UTF-8 as 8-bit.
+  const ConverterId detected = selected.utf8 ? ConverterId::kUnicode : DetectTextEncoding(selected.bytes);
+  switch (id) {
+    case 49002: {
+      const std::filesystem::path given(settings_.VellumEXE);
+      const std::filesystem::path program = std::filesystem::is_regular_file(given) ? given : homes_.tavelHome / given;
+      if (!std::filesystem::is_regular_file(program)) {
+        Tell(this, VellumMissingMessage(program.string()));
+      } else {
+        (void)ui::CurrentDesktop().start(program, {std::to_string(Number(detected)), text.toStdString()});
+      }
+      return false;
+    }
+    case 49003: return pasteBack(WrapSelection(selected.bytes, selected.utf8), selected.utf8);
+    case 49007:
+      Tell(this, CheckSelectionMessage(detected).value_or(kUndetectedEncodingMessage));
+      return false;
+    case 49008: {
+      const std::filesystem::path file = homes_.userHome / "selection_s";
+      if (auto written = WriteFileAtomically(file, selected.bytes); !written) {
+        ui::ShowError(std::string(kPanelTitle), written.error().message, this);
+      } else {
+        ui::StartCompanion(kSmtpMailerProgram, {"-F" + file.string(), "-X"}, std::string(kNotInstalledTitle), this);
+      }
+      return false;
+    }
+    default: break;
+  }
+  const auto target = SelectionTarget(id);
+  if (!target) return false;
+  if (detected == ConverterId::kNone) {
+    ui::ShowError(std::string(kConversionTitle), std::string(kUndetectedEncodingMessage), this);
+    return false;
+  }
+  // The converter works on files: the selection goes through a work file of the user's.
+  const std::filesystem::path work = homes_.userHome / "selection_c";
+  if (auto written = WriteFileAtomically(work, selected.bytes); !written) {
+    ui::ShowError(std::string(kPanelTitle), written.error().message, this);
+    return false;
+  }
+  TextFileConverter converter(homes_.tavelHome);
+  ConversionResult result;
+  if (auto refused = converter.SelectMatrixForEncoding("src", detected)) {
+    result.messages.emplace_back(*refused);
+  } else if (auto refusedTarget = converter.SelectMatrixForEncoding("dst", *target)) {
+    result.messages.emplace_back(*refusedTarget);
+  } else {
+    result = converter.ConvertFile(work, {});
+  }
+  auto converted = ReadWholeFile(work);
+  std::error_code ignored;
+  std::filesystem::remove(work, ignored);
+  if (!result.lastResult || !converted) {
+    for (const std::string& message : result.messages) ui::ShowError(std::string(kConversionTitle), message, this);
+    return false;
+  }
+  return pasteBack(*converted, result.targetIsUnicode);
 }
 
 bool TTavelSetup::Quit() {

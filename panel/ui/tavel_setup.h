@@ -17,6 +17,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
+class QTimer;
 class QPushButton;
 class QSystemTrayIcon;
 class QTableWidget;
@@ -55,6 +57,12 @@ class TTavelSetup : public QWidget {
   // One command of the suite (command identifier, its parameter); the answer goes back to
   // a sender that waits.
   int64_t Command(int id, int64_t parameter);
+  // Runs a selection command on the text taken from the application; true when the result
+  // was put on the clipboard and pasted (otherwise the user's clipboard is given back).
+  bool RunSelectionCommand(int id, const QString& text);
+  // How long a selection command waits for the application's copy.
+  static constexpr int kSelectionWaitMs = 1500;
+
   // "MsgTavelSetup": another program asks for the setup page.
   int64_t OpenSetupOnRequest();
 
@@ -87,6 +95,10 @@ class TTavelSetup : public QWidget {
   bool Save();
   void ConvertWorkFile(int id, int64_t parameter);
   void InsertText(int line);
+  void StartSelectionCommand(int id);
+  void TakeCopiedSelection();
+  void FinishSelection(const QString& text);
+  void GiveClipboardBack();
   void Centre();
 
   TAVELINI& settings_;
@@ -116,6 +128,9 @@ class TTavelSetup : public QWidget {
   QPushButton* btnSelectFonts_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> trayMenu_;
+  int pendingSelection_ = 0;
+  std::unique_ptr<QMimeData> savedClipboard_;
+  QTimer* selectionTimer_ = nullptr;
 };
 
 }  // namespace tavel::panel
