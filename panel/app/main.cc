@@ -17,6 +17,7 @@
 #include "platform/paths/paths.h"
 #include "platform/single_instance/single_instance.h"
 #include "ui/about_box.h"
+#include "ui/build_version.h"
 #include "ui/companion.h"
 #include "engine/charset.h"
 #include "ui/core/tamil_text.h"
@@ -61,8 +62,14 @@ struct EngineSession {
   bool started = false;
 
   void Start(const TAVELINI& settings) {
-    if (!ui::BindEngine(link)) return;  // no engine: everything else still works
-    library = std::make_unique<QLibrary>(QString::fromLatin1(ui::kEngineLibrary));
+    // The loader's search path first, then an installation's library folder beside bin/.
+    for (const QString& name : {QString::fromLatin1(ui::kEngineLibrary),
+                                QCoreApplication::applicationDirPath() + "/../" TAVEL_INSTALL_LIBDIR "/libtavrtl.so"}) {
+      library = std::make_unique<QLibrary>(name);
+      if (library->load()) break;
+    }
+    // No engine: everything else still works.
+    if (!library->isLoaded() || !ui::BindEngine(link, library->fileName())) return;
     using StartFn = uint8_t (*)(uint32_t, const char*);
     if (auto start = reinterpret_cast<StartFn>(library->resolve("Kokkipporuththu"))) {
       // The engine tells the user itself when IBus or our engine is missing.
