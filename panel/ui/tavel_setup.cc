@@ -26,6 +26,7 @@
 #include "panel/converter/detect.h"
 #include "panel/converter/file_converter.h"
 #include "panel/converter/selection.h"
+#include "panel/ui/tconv_form.h"
 #include "platform/paths/paths.h"
 #include "platform/playback/playback.h"
 #include "tavel/files.h"
@@ -544,6 +545,13 @@ int64_t TTavelSetup::Command(int id, int64_t parameter) {
       ui::StartCompanion(command.program, {}, std::string(kNotInstalledTitle), this);
       return 0;
     case Action::kQuit: Quit(); return 0;
+    case Action::kFileConverter: {
+      auto* form = new TConvForm(settings_, homes_.tavelHome);
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      form->setModal(true);
+      form->show();
+      return 0;
+    }
     case Action::kHelp: OpenHelp(); return 0;
     case Action::kContact: (void)ui::CurrentDesktop().open("mailto:" TAVEL_MAKER_MAIL); return 0;
     case Action::kAbout: ShowAbout(); return 0;

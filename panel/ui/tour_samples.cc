@@ -1,10 +1,14 @@
 #include "panel/ui/tour_samples.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include "engine/charset.h"
 #include "panel/ui/tavel_setup.h"
+#include "panel/ui/tconv_form.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -85,6 +89,32 @@ QWidget* SampleQuitQuestion(ui::WindowProgram&) {
 
 QWidget* SampleRestartMessage(ui::WindowProgram&) {
   return Box(kPanelTitle, kRestartMessage, ui::MessageIcon::kInformation, ui::MessageButtons::kOk);
+}
+
+namespace {
+
+TConvForm* Converter(ui::WindowProgram& program) {
+  auto* form = new TConvForm(SampleSettings(), program.tavelHome());
+  form->ShowDetectedEncoding(ConverterId::kTscii17, "src");
+  form->ShowDetectedEncoding(ConverterId::kTargetUnicode, "dst");
+  form->SetTargetFile("/home/kavitha/Documents/kadithangal/letter-unicode.txt");
+  form->findChild<QLineEdit*>("SrcFileName")->setText("/home/kavitha/Documents/kadithangal/letter-tscii.txt");
+  return form;
+}
+
+}  // namespace
+
+QWidget* SampleConverter(ui::WindowProgram& program) { return Converter(program); }
+
+// How the dialog looks while a long conversion runs.
+QWidget* SampleConverterRunning(ui::WindowProgram& program) {
+  TConvForm* form = Converter(program);
+  auto* bar = form->findChild<QProgressBar*>("pbProgress");
+  bar->setVisible(true);
+  bar->setValue(42);
+  form->findChild<QPushButton*>("CnvConvert")->setEnabled(false);
+  form->findChild<QPushButton*>("CnvCancel")->setText(QObject::tr("&Cancel"));
+  return form;
 }
 
 }  // namespace tavel::panel

@@ -17,5 +17,7 @@ QWidget* SampleAboutBox(ui::WindowProgram& program);
 QWidget* SampleSaveQuestion(ui::WindowProgram& program);
 QWidget* SampleQuitQuestion(ui::WindowProgram& program);
 QWidget* SampleRestartMessage(ui::WindowProgram& program);
+QWidget* SampleConverter(ui::WindowProgram& program);
+QWidget* SampleConverterRunning(ui::WindowProgram& program);
 
 }  // namespace tavel::panel

@@ -58,6 +58,8 @@ std::span<const TourEntry> TourEntries() {
       {"tavel-save-question", "Control panel: leaving the setup page with unsaved edits", panel::SampleSaveQuestion},
       {"tavel-quit-question", "Control panel: Quit Tavel", panel::SampleQuitQuestion},
       {"tavel-restart-message", "Control panel: after choosing fonts", panel::SampleRestartMessage},
+      {"tavel-converter", "Control panel: the text file converter, TSCII to Unicode", panel::SampleConverter},
+      {"tavel-converter-running", "Control panel: the text file converter during a long conversion", panel::SampleConverterRunning},
       {"rtfshift-main", "The rich text converter with a letter's fonts classified for TSCII", rtf::SampleConverterWindow},
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
