@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "panel/converter/encodings.h"
+#include "panel/core/default_roman.h"
 #include "panel/core/panel_commands.h"
+#include "platform/testing/testing.h"
 #include "panel/core/setup_page.h"
 #include "panel/core/start_up.h"
 
@@ -128,6 +134,22 @@ TEST(SecondStartTest, MinusMIsQuietOtherwiseACompanionOrTheError) {
   EXPECT_EQ(DecideSecondStart(none, true, true).program, kEditorProgram);
   EXPECT_EQ(DecideSecondStart(none, false, true).program, kSmtpMailerProgram);
   EXPECT_EQ(DecideSecondStart(none, false, false).kind, K::kShowError);
+}
+
+TEST(DefaultRomanised, ChosenMatrixBecomesTheConvertersDefault) {
+  tavel::testing::TempDir home;
+  const std::filesystem::path data = std::getenv("TAVEL_HOME");
+  std::filesystem::copy_file(data / "tavel_roman.mtx", home / "tavel_roman.mtx");
+  EXPECT_EQ(EncodingList::Build(home.path()).Position(WellKnown::kDefaultRoman), 0);
+  ASSERT_TRUE(MakeDefaultRomanised(home / "tavel_roman.mtx", home.path()));
+  const EncodingList list = EncodingList::Build(home.path());
+  const int position = list.Position(WellKnown::kDefaultRoman);
+  ASSERT_EQ(list.entries().size(), 2u);
+  EXPECT_EQ(list.entries()[static_cast<size_t>(position)].path.filename(), "roman.mtx");
+  EXPECT_EQ(list.entries()[static_cast<size_t>(position)].name, "Default Roman");
+  // A file that is no matrix leaves the old default alone.
+  EXPECT_FALSE(MakeDefaultRomanised(home / "missing_roman.mtx", home.path()));
+  EXPECT_EQ(EncodingList::Build(home.path()).entries().size(), 2u);
 }
 
 }  // namespace

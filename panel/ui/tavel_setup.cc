@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include "panel/converter/detect.h"
 #include "panel/converter/file_converter.h"
 #include "panel/converter/selection.h"
+#include "panel/core/default_roman.h"
 #include "panel/ui/tconv_form.h"
 #include "platform/paths/paths.h"
 #include "platform/playback/playback.h"
@@ -563,6 +565,16 @@ int64_t TTavelSetup::Command(int id, int64_t parameter) {
       if (engine_ != nullptr) engine_->SetEncoding(command.value);
       return 0;
     case Action::kInsertText: InsertText(command.value); return 0;
+    case Action::kDefaultRomanised: {
+      const QString chosen = QFileDialog::getOpenFileName(nullptr, tr("Default Romanised"),
+                                                          QString::fromStdString(homes_.tavelHome.string()),
+                                                          kRomanisedFilter);
+      if (chosen.isEmpty()) return 0;
+      if (auto made = MakeDefaultRomanised(chosen.toStdString(), homes_.tavelHome); !made) {
+        ui::ShowError(std::string(kPanelTitle), made.error().message, this);
+      }
+      return 0;
+    }
     case Action::kSelection: StartSelectionCommand(command.value); return 0;
     case Action::kContinueSelection: TakeCopiedSelection(); return 0;
     default: return 0;
