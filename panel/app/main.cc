@@ -1,12 +1,14 @@
 // tavel: the control panel. One copy per user; it makes the Tavel engine the session's
 // input method, installs the suite's fonts, and serves the suite's commands as TTavelSetup.
 #include <QApplication>
+#include <QEventLoop>
 #include <QLibrary>
 #include <QTimer>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "panel/core/start_up.h"
@@ -72,8 +74,15 @@ struct EngineSession {
     if (!library->isLoaded() || !ui::BindEngine(link, library->fileName())) return;
     using StartFn = uint8_t (*)(uint32_t, const char*);
     if (auto start = reinterpret_cast<StartFn>(library->resolve("Kokkipporuththu"))) {
-      // The engine tells the user itself when IBus or our engine is missing.
-      started = start(1, kEngineIdentifier) != 0;
+      // The engine tells the user itself when IBus or our engine is missing. It also tells
+      // the suite's windows, this one among them, so the loop keeps serving meanwhile.
+      QEventLoop loop;
+      std::thread worker([&] {
+        started = start(1, kEngineIdentifier) != 0;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+      });
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+      worker.join();
     }
     link.SetLayout(settings.KbdType);
     link.SetEncoding(settings.CharSet);
@@ -117,7 +126,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavel: the command service is not available: %s\n", service.error().message.c_str());
   }
 
-  engineSession.Start(settings);
+  // Once the loop runs: the command service is on the bus before the engine announces itself.
+  QTimer::singleShot(0, &window, [&engineSession, &settings] { engineSession.Start(settings); });
 
   fonts::DesktopSessionFonts sessionFonts;
   fonts::FontInstaller installer({program.tavelHome(), program.userHome(), platform::TempFolder()},

@@ -44,9 +44,11 @@ std::string AsShown(const std::string& bytes) {
   return out;
 }
 
-TEST(SelectionE2eTest, TsciiSelectionBecomesUnicodeInGtkAndQtFields) {
+// One desktop and one panel for both checks: the process keeps its first session bus.
+TEST(PanelE2eTest, SelectionCommandsAndLayoutSwitching) {
   auto desktop = IBusDesktop::Start(TAVEL_IBUS_COMPONENT_DIR);
   ASSERT_TRUE(desktop) << desktop.error().message;
+  setenv("LD_LIBRARY_PATH", fs::path(TAVRTL_LIBRARY).parent_path().c_str(), 1);
   const std::string unicode = "தமிழ் மொழி";
   const std::string tscii = *ui::Utf8ToTamil(unicode, engine::kTscii);
   const fs::path userHome = platform::UserHome();
@@ -74,8 +76,23 @@ TEST(SelectionE2eTest, TsciiSelectionBecomesUnicodeInGtkAndQtFields) {
     field->Signal(SIGTERM);
     field->Wait();
   }
+
+  // The keyboard commands reach the engine: after 49101 (Tamil99) and 49206 (Unicode) the
+  // keys h and q type கா through IBus.
+  platform::SendMessage("TTavelSetup", platform::kCommandMessage, 49101, 0);
+  platform::SendMessage("TTavelSetup", platform::kCommandMessage, 49206, 0);
+  auto typed = (*desktop)->StartProgram({TAVEL_QT_FIELD, "TypedQt"});
+  ASSERT_TRUE(typed) << typed.error().message;
+  ASSERT_TRUE((*desktop)->Xdotool({"search", "--sync", "--name", "^TypedQt$", "windowfocus", "--sync"}));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(IBusDesktop::WaitForLine(*typed, "ready ", seen));
+  ASSERT_TRUE((*desktop)->Xdotool({"key", "--delay", "120", "F12", "h", "q", "F12"}));
+  EXPECT_TRUE(IBusDesktop::WaitForLine(*typed, "text கா", seen)) << "typed with Tamil99 in Unicode";
+  typed->Signal(SIGTERM);
+  typed->Wait();
   panel->Signal(SIGTERM);
   panel->Wait();
+  unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace
