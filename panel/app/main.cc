@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   if (instance && !instance->held()) return SecondStart(argc, argv);
 
   ui::WindowProgram program(argc, argv, {"QuorelTavel2000", QString::fromUtf8(panel::kPanelTitle.data())});
+  QApplication::setWindowIcon(panel::TTavelSetup::ProgramIcon());
   TAVELINI& settings = program.settings();
   if (settings.startMinimised && settings.ShowSplash) {
     auto* splash = new ui::AboutBox({"About Quorel Tavel", "Quorel Tavel",

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -104,10 +106,33 @@ void PasteIntoFocusedWindow() {
 
 }  // namespace
 
+QIcon TTavelSetup::ProgramIcon() {
+  // Drawn rather than shipped: the letter ta on a rounded tile, sharp at every size.
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+    QPixmap tile(size, size);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+    painter.fillPath(shape, QColor(0xB0, 0x30, 0x20));
+    QFont font = QApplication::font();
+    font.setPixelSize(size * 3 / 4);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUtf8("த"));
+    icon.addPixmap(tile);
+  }
+  return icon;
+}
+
 TTavelSetup::TTavelSetup(TAVELINI& settings, Homes homes, const ui::EngineLink* engine, QWidget* parent)
     : QWidget(parent), settings_(settings), homes_(std::move(homes)), engine_(engine) {
   setObjectName("TTavelSetup");
   setWindowTitle(Q(kPanelTitle));
+  setWindowIcon(ProgramIcon());
   BuildWindow();
   ShowPageControls();
   selectionTimer_ = new QTimer(this);
@@ -443,7 +468,7 @@ void TTavelSetup::Minimise() {
     return;
   }
   if (tray_ == nullptr) {
-    tray_ = new QSystemTrayIcon(windowIcon().isNull() ? QApplication::windowIcon() : windowIcon(), this);
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
     tray_->setObjectName("trayIcon");
     tray_->setToolTip(Q(kTrayTip));
     trayMenu_ = std::make_unique<QMenu>();

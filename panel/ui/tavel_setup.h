@@ -2,6 +2,7 @@
 // icon and menus, and the commands the suite's programs and the engine's menu send it.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 #include <cstdint>
@@ -71,6 +72,8 @@ class TTavelSetup : public QWidget {
   QSystemTrayIcon* trayIcon() const { return tray_; }
   // Whether Minimise can hide the window behind a tray icon on this desktop.
   static bool TrayAvailable();
+  // The program's icon: window, tray and logo.
+  static QIcon ProgramIcon();
 
  signals:
   // The window was closed: the program ends.
