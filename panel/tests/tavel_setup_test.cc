@@ -6,12 +6,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "panel/ui/tavel_setup.h"
+#include "panel/ui/tconv_form.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "settings/names.h"
@@ -266,6 +269,28 @@ TEST_F(SelectionCommandTest, WrapAndConvertPutTheResultOnTheClipboard) {
   ASSERT_TRUE(window->RunSelectionCommand(49300, QString::fromUtf8("தமிழ் மொழி")));
   EXPECT_EQ(QApplication::clipboard()->text(), ui::EightBitToQString(tavel));
   EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_F(SelectionCommandTest, OtherConvertsThroughTheDialogAndPastes) {
+  auto window = Open();
+  const std::string tavel = *ui::Utf8ToTamil("தமிழ் மொழி", engine::kTavel);
+  ASSERT_TRUE(window->RunSelectionCommand(49305, ui::EightBitToQString(tavel)));
+  TConvForm* form = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* f = qobject_cast<TConvForm*>(top)) form = f;
+  }
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Find<QLineEdit>(form, "SrcFileName")->isReadOnly());
+  EXPECT_FALSE(Find<QPushButton>(form, "SrcFileButton")->isEnabled());
+  form->ShowDetectedEncoding(ConverterId::kTargetUnicode, "dst");
+  QPointer<TConvForm> alive(form);
+  QSignalSpy ended(form, &TConvForm::finished);
+  Find<QPushButton>(form, "CnvConvert")->click();
+  ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); })) << "the dialog closes itself";
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("தமிழ் மொழி"));
+  EXPECT_FALSE(std::filesystem::exists(home / "selection_o")) << "work files removed";
+  EXPECT_FALSE(std::filesystem::exists(home / "selection_t"));
 }
 
 TEST_F(SelectionCommandTest, NoCopyGivesTheUsersClipboardBack) {

@@ -658,7 +658,46 @@ void TTavelSetup::FinishSelection(const QString& text) {
   pendingSelection_ = 0;
   selectionTimer_->stop();
   if (!RunSelectionCommand(id, text)) GiveClipboardBack();
-  savedClipboard_.reset();
+  if (!dialogPending_) savedClipboard_.reset();
+}
+
+bool TTavelSetup::ConvertThroughDialog(const std::string& bytes, ConverterId detected) {
+  const std::filesystem::path source = homes_.userHome / "selection_o";
+  const std::filesystem::path target = homes_.userHome / "selection_t";
+  if (auto written = WriteFileAtomically(source, bytes); !written) {
+    ui::ShowError(std::string(kPanelTitle), written.error().message, this);
+    return false;
+  }
+  auto* form = new TConvForm(settings_, homes_.tavelHome);
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->PresetForSelection(QString::fromStdString(source.string()), QString::fromStdString(target.string()));
+  if (detected != ConverterId::kNone) form->ShowDetectedEncoding(detected, "src");
+  dialogPending_ = true;
+  connect(form, &TConvForm::finished, this, [this, form, target](bool succeeded) {
+    if (!succeeded) return;  // the user may choose again, or quit
+    auto converted = ReadWholeFile(target);
+    if (!converted) return;
+    const std::string& out = *converted;
+    QApplication::clipboard()->setText(form->targetIsUnicode()
+                                           ? QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()))
+                                           : ui::EightBitToQString(out));
+    savedClipboard_.reset();
+    dialogPending_ = false;
+  });
+  connect(form, &QObject::destroyed, this, [this, source, target] {
+    std::error_code ignored;
+    std::filesystem::remove(source, ignored);
+    std::filesystem::remove(target, ignored);
+    if (dialogPending_) {
+      GiveClipboardBack();  // quit without converting
+    } else {
+      PasteIntoFocusedWindow();
+    }
+    dialogPending_ = false;
+    savedClipboard_.reset();
+  });
+  form->show();
+  return true;
 }
 
 void TTavelSetup::GiveClipboardBack() {
@@ -706,6 +745,7 @@ bool TTavelSetup::RunSelectionCommand(int id, const QString& text) {
     }
     default: break;
   }
+  if (id == 49305) return ConvertThroughDialog(selected.bytes, detected);
   const auto target = SelectionTarget(id);
   if (!target) return false;
   if (detected == ConverterId::kNone) {

@@ -102,6 +102,8 @@ class TTavelSetup : public QWidget {
   void TakeCopiedSelection();
   void FinishSelection(const QString& text);
   void GiveClipboardBack();
+  // "&Other ...": the converter dialog on the selection; pastes once it converted.
+  bool ConvertThroughDialog(const std::string& bytes, ConverterId detected);
   void Centre();
 
   TAVELINI& settings_;
@@ -134,6 +136,7 @@ class TTavelSetup : public QWidget {
   int pendingSelection_ = 0;
   std::unique_ptr<QMimeData> savedClipboard_;
   QTimer* selectionTimer_ = nullptr;
+  bool dialogPending_ = false;  // the converter dialog has the selection
 };
 
 }  // namespace tavel::panel

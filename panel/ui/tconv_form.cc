@@ -159,6 +159,14 @@ void TConvForm::SetSourceFile(const QString& path) {
 
 void TConvForm::SetTargetFile(const QString& path) { DstFileName_->setText(path); }
 
+void TConvForm::PresetForSelection(const QString& source, const QString& target) {
+  SetSourceFile(source);
+  SetTargetFile(target);
+  for (QLineEdit* field : {SrcFileName_, DstFileName_}) field->setReadOnly(true);
+  for (QPushButton* pick : {SrcFileButton_, DstFileButton_}) pick->setEnabled(false);
+  closeAfterConvert_ = true;
+}
+
 void TConvForm::SrcFileButtonClick() {
   const QString file = QFileDialog::getOpenFileName(this, tr("Source file"), SrcFileName_->text(), kFilters);
   if (!file.isEmpty()) SetSourceFile(file);
@@ -227,11 +235,13 @@ void TConvForm::CnvConvertClick() {
 void TConvForm::Done(ConversionResult result) {
   if (worker_.joinable()) worker_.join();
   progress_->setVisible(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{CnvConvert_, SrcFileButton_, DstFileButton_, SrcFileName_,
-                                                    DstFileName_, SrcFileType_, DstFileType_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{CnvConvert_, SrcFileName_, DstFileName_, SrcFileType_,
+                                                    DstFileType_}) {
     w->setEnabled(true);
   }
+  for (QPushButton* pick : {SrcFileButton_, DstFileButton_}) pick->setEnabled(!closeAfterConvert_);
   CnvCancel_->setText(tr("&Quit"));
+  targetIsUnicode_ = result.targetIsUnicode;
   const bool cancelled = cancel_.exchange(false);
   status_->showMessage(cancelled ? Q(kConversionCancelledMessage) : Q(result.status));
   if (!cancelled) {
@@ -241,6 +251,7 @@ void TConvForm::Done(ConversionResult result) {
   }
   RefreshViewButtons();
   emit finished(result.lastResult);
+  if (result.lastResult && closeAfterConvert_) close();
 }
 
 void TConvForm::CnvCancelClick() {

@@ -34,6 +34,9 @@ class TConvForm : public QDialog {
   void SetSourceFile(const QString& path);
   void SetTargetFile(const QString& path);
   bool running() const { return worker_.joinable(); }
+  // For a selection: both files fixed, the form closes itself after a conversion that worked.
+  void PresetForSelection(const QString& source, const QString& target);
+  bool targetIsUnicode() const { return targetIsUnicode_; }
   const EncodingList& encodings() const { return list_; }
 
   void CnvConvertClick();
@@ -73,6 +76,8 @@ class TConvForm : public QDialog {
   QStatusBar* status_ = nullptr;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
+  bool closeAfterConvert_ = false;
+  bool targetIsUnicode_ = false;
 };
 
 }  // namespace tavel::panel
