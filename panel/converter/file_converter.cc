@@ -513,6 +513,7 @@ ConversionResult TextFileConverter::Run(const fs::path& source, Sink& sink,
       reported = reader.bytesRead();
       options.progress(reported, total);
     }
+    if (options.cancelled && options.cancelled()) return fail(std::string(kConversionCancelledMessage));
   }
   if (reader.failed()) return fail(WithReason("Error reading source file : " + source.string(), errno));
   if (r.unconverted.count > 0) {

@@ -29,6 +29,7 @@ inline constexpr std::string_view kNoEncodingChosenMessage =
     "Choose the encodings of the source and the destination files.";
 inline constexpr std::string_view kUnknownEncodingMessage = "MTX : Unknown encoding";
 inline constexpr std::string_view kConversionDoneStatus = "Conversion Done !";
+inline constexpr std::string_view kConversionCancelledMessage = "Conversion cancelled.";
 inline constexpr std::string_view kUndetectedEncodingMessage =
     "Cannot determine source encoding. It is neither TSCII, TAB, Unicode, Quorel, Lippi nor "
     "Tavel. Please select the encoding manually.";
@@ -47,6 +48,9 @@ struct ConversionOptions {
   bool strict = false;
   // Called now and then with the bytes of the source read so far and its size.
   std::function<void(uint64_t done, uint64_t total)> progress;
+  // Asked as often as `progress`; true stops the conversion, which then fails with
+  // kConversionCancelledMessage and leaves the target (or the source, in place) as it was.
+  std::function<bool()> cancelled;
 };
 
 // Characters the target has no form for: how many, and where the first one stands in the

@@ -4,6 +4,7 @@
 #include "clipart/ui/clip_form.h"
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
+#include "panel/ui/tour_samples.h"
 #include "quiz/ui/tour_samples.h"
 #include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
@@ -65,6 +66,16 @@ std::span<const TourEntry> TourEntries() {
       {"sms-connection-settings", "smsdesk: what each port name stands for (Gammu connection and device)", sms::SampleConnectionSettings},
       {"sms-send-progress", "smsdesk: sending to three recipients, one line each", sms::SampleSendProgress},
       {"sms-about-box", "smsdesk: its about box", sms::SampleAboutBox},
+      {"tavel-collapsed", "Control panel: the main window collapsed to its left column", panel::SampleCollapsed},
+      {"tavel-setup", "Control panel: the setup page with a Tamil name, Tamil99 and Unicode Tamil", panel::SampleSetupPage},
+      {"tavel-fonts", "Control panel: the font page, every family but the Tavel fonts chosen", panel::SampleFontPage},
+      {"tavel-tray-menu", "Control panel: the tray icon's menu", panel::SampleTrayMenu},
+      {"tavel-about-box", "Control panel: About Quorel Tavel", panel::SampleAboutBox},
+      {"tavel-save-question", "Control panel: leaving the setup page with unsaved edits", panel::SampleSaveQuestion},
+      {"tavel-quit-question", "Control panel: Quit Tavel", panel::SampleQuitQuestion},
+      {"tavel-restart-message", "Control panel: after choosing fonts", panel::SampleRestartMessage},
+      {"tavel-converter", "Control panel: the text file converter, TSCII to Unicode", panel::SampleConverter},
+      {"tavel-converter-running", "Control panel: the text file converter during a long conversion", panel::SampleConverterRunning},
       {"rtfshift-main", "The rich text converter with a letter's fonts classified for TSCII", rtf::SampleConverterWindow},
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",

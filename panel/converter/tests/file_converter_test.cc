@@ -124,6 +124,30 @@ TEST_F(ConvertFileTest, LargeFilesGiveWhatLineByLineConversionGives) {
   }
 }
 
+// Cancelled part-way: neither a partial target nor a changed source, in place or not.
+TEST_F(ConvertFileTest, CancelLeavesTargetAndSourceAsTheyWere) {
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "kA k\n";
+  WriteBytes(work / "in.txt", text);
+  WriteBytes(work / "out.txt", "old\n");
+  for (const bool inPlace : {false, true}) {
+    TextFileConverter conv = Converter("roman_fx.mtx", "eight.mtx");
+    int asked = 0;
+    ConversionOptions options;
+    options.cancelled = [&asked] { return ++asked == 2; };
+    const ConversionResult r = conv.ConvertFile(work / "in.txt", inPlace ? fs::path() : work / "out.txt", options);
+    EXPECT_FALSE(r.lastResult) << inPlace;
+    EXPECT_EQ(asked, 2) << "stops at the first yes";
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.back(), kConversionCancelledMessage);
+    EXPECT_TRUE(ReadBytes(work / "in.txt") == text) << inPlace;
+    EXPECT_EQ(ReadBytes(work / "out.txt"), "old\n") << inPlace;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work.path())) ++files;
+    EXPECT_EQ(files, 2u) << "no temporary file is left";
+  }
+}
+
 // Tags pass unchanged in every output form; a '<' opens one only before a letter, '/', '!'
 // or '?', and a tag may go on over a line end.
 TEST_F(ConvertFileTest, KeptTagsPassUnchanged) {
