@@ -4,6 +4,7 @@
 #include "matrix/ui/matrix_form.h"
 #include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
+#include "smtpmailer/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -53,6 +54,11 @@ std::span<const TourEntry> TourEntries() {
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
        rtf::SampleSettingsFontTable},
+      {"mailer-main", "tavel-mailer: a TSCII message with its Tamil subject and body", smtpmailer::SampleMailer},
+      {"mailer-sent", "tavel-mailer: the status bar after a successful send", smtpmailer::SampleMailerSent},
+      {"mailer-setup", "tavel-mailer: the setup dialog with the sender and the mail server", smtpmailer::SampleSetup},
+      {"mailer-password", "tavel-mailer: the password asked for when sending, without a secret store",
+       smtpmailer::SamplePassword},
   };
   return entries;
 }

@@ -1,0 +1,33 @@
+// tavel-mailer: a Tamil e-mail typed through the engine, sent straight to an SMTP server.
+#include <string>
+
+#include "platform/bus/bus.h"
+#include "smtpmailer/core/tav_file.h"
+#include "smtpmailer/panel/bus_control_panel.h"
+#include "smtpmailer/ui/mailer_form.h"
+#include "ui/companion.h"
+#include "ui/engine_binding.h"
+#include "ui/window_program.h"
+
+int main(int argc, char** argv) {
+  const QString title = QString::fromLatin1(tavel::smtpmailer::kProgramTitle.data(),
+                                            static_cast<int>(tavel::smtpmailer::kProgramTitle.size()));
+  tavel::ui::WindowProgram program(argc, argv, {"tavel-mailer", title, tavel::SettingsCopy::SmtpMailer});
+  // The mailer types through the control panel's engine: start it when it is not running.
+  if (!tavel::platform::FindWindow(tavel::smtpmailer::kControlPanelClass)) {
+    tavel::ui::StartCompanion("tavel", {}, "Quorel Tavel not installed");
+  }
+  // Without the engine library the window keeps the encoding of the settings.
+  tavel::ui::EngineLink engine;
+  (void)tavel::ui::BindEngine(engine);
+
+  // The command line as one text, as the options' values run up to the next " -".
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  tavel::smtpmailer::TMailer form(program, engine, commandLine);
+  form.show();
+  return program.Run();
+}
