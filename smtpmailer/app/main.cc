@@ -1,4 +1,8 @@
 // tavel-mailer: a Tamil e-mail typed through the engine, sent straight to an SMTP server.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/bus/bus.h"
@@ -8,6 +12,15 @@
 #include "ui/companion.h"
 #include "ui/engine_binding.h"
 #include "ui/window_program.h"
+
+namespace {
+
+void Say(const char* what, const QString& text) {
+  std::printf("%s %s\n", what, text.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const QString title = QString::fromLatin1(tavel::smtpmailer::kProgramTitle.data(),
@@ -28,6 +41,15 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   tavel::smtpmailer::TMailer form(program, engine, commandLine);
+  // Scripts that drive the window (the end-to-end tests) follow it on standard output.
+  if (std::getenv("TAVEL_MAILER_REPORT") != nullptr) {
+    QObject::connect(&form, &tavel::smtpmailer::TMailer::statusShown, [](const QString& text) { Say("status", text); });
+    QObject::connect(&form, &tavel::smtpmailer::TMailer::sendFinished,
+                     [](bool sent) { Say(sent ? "sent" : "not-sent", {}); });
+    QObject::connect(qApp, &QApplication::focusChanged, [&form](QWidget*, QWidget* now) {
+      if (now != nullptr && form.isAncestorOf(now)) Say("focus", now->objectName());
+    });
+  }
   form.show();
   return program.Run();
 }

@@ -346,15 +346,18 @@ void TMailer::sbSendClick() {
   }
 
   SetStatus(std::string(kConvertingSubject));
-  const SubjectConversion subject =
-      ConvertSubject(*services_.panel, services_.subjectWorkFile, ui::EncodedText(subject_, logic_.encoding()),
-                     static_cast<uint32_t>(logic_.encodingCode()));
-  if (subject.converted) {
-    const bool modified = subject_->isModified();
-    ui::SetEncodedText(subject_, subject.subject, logic_.encoding());
-    subject_->setModified(modified);
-  } else {
-    ui::ShowMessage({TitleText(), subject.message}, this);
+  // An empty subject has nothing to romanise and is left out of the message.
+  SubjectConversion subject{ui::EncodedText(subject_, logic_.encoding()), false, {}};
+  if (!subject.subject.empty()) {
+    subject = ConvertSubject(*services_.panel, services_.subjectWorkFile, subject.subject,
+                             static_cast<uint32_t>(logic_.encodingCode()));
+    if (subject.converted) {
+      const bool modified = subject_->isModified();
+      ui::SetEncodedText(subject_, subject.subject, logic_.encoding());
+      subject_->setModified(modified);
+    } else {
+      ui::ShowMessage({TitleText(), subject.message}, this);
+    }
   }
 
   SmtpServer server;

@@ -18,6 +18,7 @@ TPasswordForm::TPasswordForm(const QString& user, const QString& server, bool ca
   intro->setWordWrap(true);
   password_ = new QLineEdit(this);
   password_->setObjectName("Password");
+  password_->setMinimumWidth(password_->fontMetrics().averageCharWidth() * 28);
   password_->setEchoMode(QLineEdit::Password);
   auto* label = new QLabel(tr("&Password :"), this);
   label->setBuddy(password_);
@@ -31,6 +32,13 @@ TPasswordForm::TPasswordForm(const QString& user, const QString& server, bool ca
   auto* form = new QFormLayout;
   form->addRow(label, password_);
   form->addRow(QString(), remember_);
+  if (!canRemember) {
+    auto* note = new QLabel(why, this);
+    note->setObjectName("NoSecretStore");
+    note->setWordWrap(true);
+    note->setEnabled(false);
+    form->addRow(QString(), note);
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -24,6 +24,8 @@ TSetupForm::TSetupForm(const SenderSettings& settings, int encoding, Saver save,
   auto field = [&](QLineEdit*& edit, const char* name, const QString& label, const std::string& text) {
     edit = new QLineEdit(QString::fromStdString(text), this);
     edit->setObjectName(name);
+    // Room for a whole address or server name.
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 34);
     auto* caption = new QLabel(label, this);
     caption->setBuddy(edit);
     form->addRow(caption, edit);
