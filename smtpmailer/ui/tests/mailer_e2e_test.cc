@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/server_process.h"
 #include "smtpmailer/settings/sender_store.h"
+#include "smtpmailer/ui/password_store.h"
 #include "tavel/text.h"
 #include "ui/core/tamil_text.h"
 #include "ui/engine_binding.h"
@@ -183,6 +184,15 @@ TEST_F(MailerEndToEnd, TheControlPanelsMailSelectionSendsTheSelectedTextAsTheBod
   ASSERT_TRUE(message);
   // Nothing was typed as the subject: the header is left out.
   EXPECT_EQ(message->data, Headers("") + selection + "\r\n");
+}
+
+TEST(DesktopPasswordStore, ABusWithoutSecretServiceOffersNoStore) {
+  auto bus = tavel::testing::PrivateSessionBus::Start();
+  ASSERT_TRUE(bus) << bus.error().message;
+  auto store = DesktopPasswordStore();
+  EXPECT_FALSE(store->Available());
+  EXPECT_FALSE(store->Lookup("mail.example.org", "ravi"));
+  EXPECT_FALSE(store->Remember("mail.example.org", "ravi", "secret-word"));
 }
 
 }  // namespace
