@@ -38,10 +38,12 @@ struct TMailer::Channel {
   std::mutex mutex;
   TMailer* window = nullptr;
 
-  void Post(const SmtpEvent& event) {
+  // Runs `call` on the window's thread, in the order posted.
+  template <typename F>
+  void Post(F call) {
     std::lock_guard lock(mutex);
     if (window == nullptr) return;
-    QMetaObject::invokeMethod(window, [w = window, event] { w->OnSmtpEvent(event); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [w = window, call = std::move(call)] { call(*w); }, Qt::QueuedConnection);
   }
 };
 
@@ -346,20 +348,6 @@ void TMailer::sbSendClick() {
   }
 
   SetStatus(std::string(kConvertingSubject));
-  // An empty subject has nothing to romanise and is left out of the message.
-  SubjectConversion subject{ui::EncodedText(subject_, logic_.encoding()), false, {}};
-  if (!subject.subject.empty()) {
-    subject = ConvertSubject(*services_.panel, services_.subjectWorkFile, subject.subject,
-                             static_cast<uint32_t>(logic_.encodingCode()));
-    if (subject.converted) {
-      const bool modified = subject_->isModified();
-      ui::SetEncodedText(subject_, subject.subject, logic_.encoding());
-      subject_->setModified(modified);
-    } else {
-      ui::ShowMessage({TitleText(), subject.message}, this);
-    }
-  }
-
   SmtpServer server;
   server.host = sender.smtpServer;
   server.port = *port;
@@ -397,21 +385,40 @@ void TMailer::sbSendClick() {
     }
   }
 
-  MailFields fields = Fields();
-  fields.subject = subject.subject;
-  PreparedMail mail = PrepareMail(fields, sender);
   sendingAs_ = sender;
   logic_.SendStarted();
   send_->setEnabled(false);
   sendAction_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  SetStatus(std::string(kConnecting));
 
-  std::thread([channel = channel_, transport = services_.transport, server = std::move(server),
-               mail = std::move(mail)]() mutable {
-    transport(server, mail, [&channel](const SmtpEvent& event) { channel->Post(event); });
+  // The control panel and the server are asked on a worker, so the window never waits
+  // for either; what they answer comes back in order through the channel.
+  std::thread([channel = channel_, panel = services_.panel, workFile = services_.subjectWorkFile,
+               transport = services_.transport, code = static_cast<uint32_t>(logic_.encodingCode()),
+               fields = Fields(), sender = std::move(sender), server = std::move(server)]() mutable {
+    // An empty subject has nothing to romanise and is left out of the message.
+    if (!fields.subject.empty()) {
+      SubjectConversion subject = ConvertSubject(*panel, workFile, fields.subject, code);
+      fields.subject = subject.subject;
+      channel->Post([subject = std::move(subject)](TMailer& w) { w.SubjectConverted(subject); });
+    }
+    channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Status, std::string(kConnecting)}); });
+    const PreparedMail mail = PrepareMail(fields, sender);
+    transport(server, mail, [&channel](const SmtpEvent& event) {
+      channel->Post([event](TMailer& w) { w.OnSmtpEvent(event); });
+    });
     WipePassword(server.password);
   }).detach();
+}
+
+void TMailer::SubjectConverted(const SubjectConversion& subject) {
+  if (subject.converted) {
+    const bool modified = subject_->isModified();
+    ui::SetEncodedText(subject_, subject.subject, logic_.encoding());
+    subject_->setModified(modified);
+  } else {
+    ui::ShowMessage({TitleText(), subject.message}, this);
+  }
 }
 
 void TMailer::OnSmtpEvent(const SmtpEvent& event) {

@@ -93,6 +93,7 @@ class TMailer : public QMainWindow {
   // The "save the changes?" question before the fields are given up.
   void OfferSave();
   SenderSettings ReloadSender() const;
+  void SubjectConverted(const SubjectConversion& subject);
   void OnSmtpEvent(const SmtpEvent& event);
   void EndSend();
   QWidget* FocusedEditor() const;

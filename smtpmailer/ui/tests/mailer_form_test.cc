@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -286,6 +287,43 @@ TEST_F(MailerFormTest, TheSubjectTheControlPanelWroteIsSentShownAndSaved) {
   form.logic().SetCurrentFile(saved.string());
   form.SaveClick(false);
   EXPECT_EQ(*ReadWholeFile(saved), "To:kumar@example.org\r\nCc:\r\nBcc:\r\nSubject:" + romanised + "\r\nbody");
+}
+
+TEST_F(MailerFormTest, TheWindowStaysResponsiveWhileThePanelAndTheServerWork) {
+  StoreSender(Ravi());
+  transport->script = {{SmtpEventKind::Success, ""}};
+  // A panel that answers only when the test lets it.
+  struct SlowPanel final : ControlPanel {
+    std::promise<void> release;
+    std::shared_future<void> released{release.get_future().share()};
+    bool Present() override { return true; }
+    bool RomaniseWorkFile(uint32_t) override {
+      released.wait();
+      return true;
+    }
+  };
+  auto slow = std::make_shared<SlowPanel>();
+  TMailer::Services s;
+  s.transport = [t = transport](const SmtpServer& a, const PreparedMail& b, const SmtpEventSink& c) { (*t)(a, b, c); };
+  s.panel = slow;
+  s.subjectWorkFile = workFile;
+  s.passwords = passwords;
+  TMailer form(program(), engine, "", s);
+  form.show();
+  form.SetFields({"kumar@example.org", "", "", "vanakkam", "body"});
+  QSignalSpy finished(&form, &TMailer::sendFinished);
+  Find<QToolButton>(&form, "sbSend")->click();
+  // The click has returned while the panel still works: the window is served meanwhile.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.logic().sending());
+  EXPECT_FALSE(Find<QToolButton>(&form, "sbSend")->isEnabled());
+  EXPECT_EQ(form.logic().status(), kConvertingSubject);
+  // A second Send meanwhile starts nothing.
+  form.sbSendClick();
+  slow->release.set_value();
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_EQ(transport->mails.size(), 1u);
+  EXPECT_TRUE(Find<QToolButton>(&form, "sbSend")->isEnabled());
 }
 
 TEST_F(MailerFormTest, WithoutTheControlPanelTheSubjectGoesAsTyped) {
