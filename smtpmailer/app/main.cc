@@ -5,11 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bus/bus.h"
 #include "smtpmailer/core/tav_file.h"
-#include "smtpmailer/panel/bus_control_panel.h"
 #include "smtpmailer/ui/mailer_form.h"
-#include "ui/companion.h"
 #include "ui/engine_binding.h"
 #include "ui/window_program.h"
 
@@ -26,10 +23,7 @@ int main(int argc, char** argv) {
   const QString title = QString::fromLatin1(tavel::smtpmailer::kProgramTitle.data(),
                                             static_cast<int>(tavel::smtpmailer::kProgramTitle.size()));
   tavel::ui::WindowProgram program(argc, argv, {"tavel-mailer", title, tavel::SettingsCopy::SmtpMailer});
-  // The mailer types through the control panel's engine: start it when it is not running.
-  if (!tavel::platform::FindWindow(tavel::smtpmailer::kControlPanelClass)) {
-    tavel::ui::StartCompanion("tavel", {}, "Quorel Tavel not installed");
-  }
+  tavel::smtpmailer::StartControlPanelIfMissing();
   // Without the engine library the window keeps the encoding of the settings.
   tavel::ui::EngineLink engine;
   (void)tavel::ui::BindEngine(engine);

@@ -18,12 +18,14 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/bus/bus.h"
 #include "platform/registry/registry.h"
 #include "smtpmailer/panel/bus_control_panel.h"
 #include "smtpmailer/settings/sender_store.h"
 #include "smtpmailer/ui/password_dialog.h"
 #include "smtpmailer/ui/setup_form.h"
 #include "ui/about_box.h"
+#include "ui/companion.h"
 #include "ui/core/tamil_text.h"
 #include "ui/desktop.h"
 #include "ui/engine_binding.h"
@@ -75,6 +77,11 @@ std::string ToMessageLines(std::string_view text) {
 std::string FieldBytes(const QLineEdit* field) { return ui::QStringToEightBit(field->text()).value_or(""); }
 
 }  // namespace
+
+void StartControlPanelIfMissing(QWidget* parent) {
+  if (platform::FindWindow(kControlPanelClass)) return;
+  ui::StartCompanion("tavel", {}, "Quorel Tavel not installed", parent);
+}
 
 TMailer::TMailer(ui::WindowProgram& program, ui::EngineLink& engine, std::string commandLine, Services services,
                  QWidget* parent)

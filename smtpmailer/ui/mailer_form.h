@@ -45,6 +45,10 @@ struct MailerServices {
   std::function<QString(bool save, const QString& folder, const QString& name)> chooseFile;
 };
 
+// The mailer types through the control panel's engine: starts the panel when it is not
+// running (the kit's not-installed question when it is missing).
+void StartControlPanelIfMissing(QWidget* parent = nullptr);
+
 class TMailer : public QMainWindow {
   Q_OBJECT
  public:

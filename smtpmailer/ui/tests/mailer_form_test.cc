@@ -446,6 +446,27 @@ TEST_F(MailerFormTest, CommandLineFillsTheFieldsOnFirstShowing) {
   }
 }
 
+TEST_F(MailerFormTest, AMissingControlPanelIsStartedOrOfferedForDownload) {
+  // No control panel runs here, and none is installed beside the test.
+  answers.Answer(MessageAnswer::kYes);
+  StartControlPanelIfMissing();
+  ASSERT_EQ(answers.asked.size(), 1u);
+  EXPECT_EQ(answers.asked[0].text, ui::NotInstalledQuestion("Quorel Tavel not installed", "tavel").text);
+  EXPECT_EQ(desktop->opened.size(), 1u);
+}
+
+TEST_F(MailerFormTest, AnEngineEncodingChangeKeepsTheTypedBytes) {
+  auto form = Mailer();
+  const std::string subject = *ui::Utf8ToTamil("பொங்கல்", engine::kTscii);
+  form->SetFields({"kumar@example.org", "", "", subject, subject});
+  EXPECT_EQ(Find<QLabel>(form.get(), "StatusPanel1")->text(), "Character Set : TSCII");
+  form->EncodingChanged(engine::kTavel);
+  EXPECT_EQ(form->logic().encodingCode(), 49201);
+  EXPECT_EQ(Find<QLabel>(form.get(), "StatusPanel1")->text(), "Character Set : Tavel");
+  EXPECT_EQ(form->Fields().subject, subject);
+  EXPECT_EQ(form->Fields().body, subject);
+}
+
 TEST_F(MailerFormTest, SaveAndOpenKeepTheBytesAndAskBeforeLosingChanges) {
   auto form = Mailer();
   const std::string subject = *ui::Utf8ToTamil("பொங்கல்", engine::kTscii);
