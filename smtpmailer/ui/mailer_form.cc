@@ -194,6 +194,8 @@ void TMailer::BuildMenus() {
   };
   QMenu* file = menuBar()->addMenu(tr("&File"));
   sendAction_ = item(file, tr("S&end"), "mnuSend", [this] { sbSendClick(); });
+  stopAction_ = item(file, tr("S&top Sending"), "mnuStop", [this] { StopClick(); }, QKeySequence(Qt::Key_Escape));
+  stopAction_->setEnabled(false);
   file->addSeparator();
   item(file, tr("&Open"), "mnuOpen", [this] { OpenClick(); });
   item(file, tr("&Save"), "mnuSave", [this] { SaveClick(false); });
@@ -396,11 +398,14 @@ void TMailer::sbSendClick() {
   logic_.SendStarted();
   send_->setEnabled(false);
   sendAction_->setEnabled(false);
+  stopAction_->setEnabled(true);
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  server.cancelled = [cancel = cancel_] { return cancel->load(); };
   QApplication::setOverrideCursor(Qt::BusyCursor);
 
   // The control panel and the server are asked on a worker, so the window never waits
   // for either; what they answer comes back in order through the channel.
-  std::thread([channel = channel_, panel = services_.panel, workFile = services_.subjectWorkFile,
+  std::thread([channel = channel_, cancel = cancel_, panel = services_.panel, workFile = services_.subjectWorkFile,
                transport = services_.transport, code = static_cast<uint32_t>(logic_.encodingCode()),
                fields = Fields(), sender = std::move(sender), server = std::move(server)]() mutable {
     // An empty subject has nothing to romanise and is left out of the message.
@@ -408,6 +413,11 @@ void TMailer::sbSendClick() {
       SubjectConversion subject = ConvertSubject(*panel, workFile, fields.subject, code);
       fields.subject = subject.subject;
       channel->Post([subject = std::move(subject)](TMailer& w) { w.SubjectConverted(subject); });
+    }
+    if (*cancel) {
+      channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Failure, std::string(kSendCancelled)}); });
+      WipePassword(server.password);
+      return;
     }
     channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Status, std::string(kConnecting)}); });
     const PreparedMail mail = PrepareMail(fields, sender);
@@ -438,7 +448,8 @@ void TMailer::OnSmtpEvent(const SmtpEvent& event) {
   if (!reaction.finished) return;
   const bool sent = event.kind == SmtpEventKind::Success;
   if (reaction.unlockTo) to_->setReadOnly(false);
-  if (!sent && usedRememberedPassword_) {
+  const bool cancelled = event.kind == SmtpEventKind::Failure && event.text == kSendCancelled;
+  if (!sent && !cancelled && usedRememberedPassword_) {
     // A remembered password that did not get the mail through is asked for again next time.
     const std::string serverName = sendingAs_.smtpServer.empty() ? std::string(kDefaultSmtpServer)
                                                                  : sendingAs_.smtpServer;
@@ -450,9 +461,14 @@ void TMailer::OnSmtpEvent(const SmtpEvent& event) {
   if (sent && sendingAs_.afterSending == AfterSending::CloseMailer) ExitClick();
 }
 
+void TMailer::StopClick() {
+  if (logic_.sending() && cancel_) *cancel_ = true;
+}
+
 void TMailer::EndSend() {
   send_->setEnabled(true);
   sendAction_->setEnabled(true);
+  stopAction_->setEnabled(false);
   QApplication::restoreOverrideCursor();
 }
 
@@ -540,6 +556,8 @@ void TMailer::ExitClick() { close(); }
 
 void TMailer::closeEvent(QCloseEvent* event) {
   OfferSave();
+  // A send under way ends with the window rather than running on unseen.
+  StopClick();
   event->accept();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ class TMailer : public QMainWindow {
   void OpenFile(const QString& name);
   void ClearClick();
   void ExitClick();
+  // Ends the send under way (also on Escape); the window says so on the status bar.
+  void StopClick();
   // The engine's notification of a new encoding.
   void EncodingChanged(int charSet);
 
@@ -120,6 +123,8 @@ class TMailer : public QMainWindow {
   QTextEdit* body_ = nullptr;
   QToolButton* send_ = nullptr;
   QAction* sendAction_ = nullptr;
+  QAction* stopAction_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> cancel_;
   QLabel* status_ = nullptr;
   QLabel* charSet_ = nullptr;
 };

@@ -49,7 +49,8 @@ class MailerLogic {
   // A send that ends before the transport ran (the password was not given).
   void SendAbandoned() { sending_ = false; }
   // The transport's event: what the window shows; a final event ends the send, and a
-  // success unlocks the To field. Events after the end are ignored.
+  // success unlocks the To field. A cancelled send shows no box. Events after the end
+  // are ignored.
   EventReaction OnEvent(const SmtpEvent& event, AfterSending afterSending);
 
  private:

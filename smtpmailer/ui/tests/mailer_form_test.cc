@@ -318,12 +318,23 @@ TEST_F(MailerFormTest, TheWindowStaysResponsiveWhileThePanelAndTheServerWork) {
   EXPECT_TRUE(form.logic().sending());
   EXPECT_FALSE(Find<QToolButton>(&form, "sbSend")->isEnabled());
   EXPECT_EQ(form.logic().status(), kConvertingSubject);
-  // A second Send meanwhile starts nothing.
+  // A second Send meanwhile starts nothing; Stop ends this one before it reaches the server.
   form.sbSendClick();
+  auto* stop = form.findChild<QAction*>("mnuStop");
+  ASSERT_TRUE(stop->isEnabled());
+  stop->trigger();
   slow->release.set_value();
   ASSERT_TRUE(finished.wait(5000));
-  EXPECT_EQ(transport->mails.size(), 1u);
+  EXPECT_EQ(finished.takeFirst().at(0).toBool(), false);
+  EXPECT_TRUE(transport->mails.empty());
+  EXPECT_EQ(form.logic().status(), kSendCancelled);
+  EXPECT_TRUE(answers.asked.empty()) << "a stopped send is no failure to report";
   EXPECT_TRUE(Find<QToolButton>(&form, "sbSend")->isEnabled());
+  EXPECT_FALSE(stop->isEnabled());
+
+  // The panel answers at once now; the next send goes through.
+  ASSERT_TRUE(SendAndWait(form));
+  EXPECT_EQ(transport->mails.size(), 1u);
 }
 
 TEST_F(MailerFormTest, WithoutTheControlPanelTheSubjectGoesAsTyped) {

@@ -34,6 +34,13 @@ TEST(MailerLogicTest, ASendEndsOnItsFinalEventAndIgnoresLaterOnes) {
   EXPECT_EQ(logic.statusTexts(), (std::vector<std::string>{"Connecting to Mail Server", "220 ready", "535 refused"}));
 
   logic.SendStarted();
+  const EventReaction cancelled =
+      logic.OnEvent({SmtpEventKind::Failure, std::string(kSendCancelled)}, AfterSending::DoNothing);
+  EXPECT_TRUE(cancelled.finished);
+  EXPECT_EQ(cancelled.box, "");
+  EXPECT_EQ(logic.status(), kSendCancelled);
+
+  logic.SendStarted();
   EXPECT_TRUE(logic.OnEvent({SmtpEventKind::Success, ""}, AfterSending::DoNothing).finished);
   EXPECT_FALSE(logic.toReadOnly());
   EXPECT_EQ(logic.status(), "Message Sent Successfully !");
