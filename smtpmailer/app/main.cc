@@ -45,5 +45,8 @@ int main(int argc, char** argv) {
     });
   }
   form.show();
-  return program.Run();
+  const int exitCode = program.Run();
+  // Closing the window stopped a send under way; its worker ends within about a second.
+  (void)tavel::smtpmailer::WaitForSendsToEnd(std::chrono::seconds(3));
+  return exitCode;
 }

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -77,6 +78,26 @@ std::string ToMessageLines(std::string_view text) {
 std::string FieldBytes(const QLineEdit* field) { return ui::QStringToEightBit(field->text()).value_or(""); }
 
 }  // namespace
+
+namespace {
+
+// The send workers still running, for the program's exit.
+struct RunningSends {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+RunningSends& Sends() {
+  static RunningSends sends;
+  return sends;
+}
+
+}  // namespace
+
+bool WaitForSendsToEnd(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(Sends().mutex);
+  return Sends().ended.wait_for(lock, timeout, [] { return Sends().count == 0; });
+}
 
 void StartControlPanelIfMissing(QWidget* parent) {
   if (platform::FindWindow(kControlPanelClass)) return;
@@ -405,6 +426,10 @@ void TMailer::sbSendClick() {
 
   // The control panel and the server are asked on a worker, so the window never waits
   // for either; what they answer comes back in order through the channel.
+  {
+    std::lock_guard lock(Sends().mutex);
+    ++Sends().count;
+  }
   std::thread([channel = channel_, cancel = cancel_, panel = services_.panel, workFile = services_.subjectWorkFile,
                transport = services_.transport, code = static_cast<uint32_t>(logic_.encodingCode()),
                fields = Fields(), sender = std::move(sender), server = std::move(server)]() mutable {
@@ -416,15 +441,17 @@ void TMailer::sbSendClick() {
     }
     if (*cancel) {
       channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Failure, std::string(kSendCancelled)}); });
-      WipePassword(server.password);
-      return;
+    } else {
+      channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Status, std::string(kConnecting)}); });
+      const PreparedMail mail = PrepareMail(fields, sender);
+      transport(server, mail, [&channel](const SmtpEvent& event) {
+        channel->Post([event](TMailer& w) { w.OnSmtpEvent(event); });
+      });
     }
-    channel->Post([](TMailer& w) { w.OnSmtpEvent({SmtpEventKind::Status, std::string(kConnecting)}); });
-    const PreparedMail mail = PrepareMail(fields, sender);
-    transport(server, mail, [&channel](const SmtpEvent& event) {
-      channel->Post([event](TMailer& w) { w.OnSmtpEvent(event); });
-    });
     WipePassword(server.password);
+    std::lock_guard lock(Sends().mutex);
+    --Sends().count;
+    Sends().ended.notify_all();
   }).detach();
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ struct MailerServices {
 // The mailer types through the control panel's engine: starts the panel when it is not
 // running (the kit's not-installed question when it is missing).
 void StartControlPanelIfMissing(QWidget* parent = nullptr);
+
+// Waits up to `timeout` for the sends of closed windows to end (they were asked to stop),
+// so that the program does not exit under a worker. False when one is still running.
+bool WaitForSendsToEnd(std::chrono::milliseconds timeout);
 
 class TMailer : public QMainWindow {
   Q_OBJECT

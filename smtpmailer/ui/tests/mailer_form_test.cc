@@ -335,6 +335,7 @@ TEST_F(MailerFormTest, TheWindowStaysResponsiveWhileThePanelAndTheServerWork) {
   // The panel answers at once now; the next send goes through.
   ASSERT_TRUE(SendAndWait(form));
   EXPECT_EQ(transport->mails.size(), 1u);
+  EXPECT_TRUE(WaitForSendsToEnd(std::chrono::seconds(5)));
 }
 
 TEST_F(MailerFormTest, WithoutTheControlPanelTheSubjectGoesAsTyped) {
