@@ -40,6 +40,8 @@ inline constexpr std::string_view kNoControlPanel =
     "Quorel Tavel not running ! Text cannot be converted to your default encoding.";
 inline constexpr std::string_view kConnecting = "Connecting to Mail Server";
 inline constexpr std::string_view kConnectedSending = "Connected....Sending message.";
+// The failure's text when the user stopped the send.
+inline constexpr std::string_view kSendCancelled = "Send cancelled";
 
 // The transport's events.
 enum class SmtpEventKind { Status, Success, Failure, ConnectionFailed, ConnectionRequired, InvalidHost };

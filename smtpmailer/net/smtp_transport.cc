@@ -28,7 +28,13 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
 
 struct Context {
   const SmtpEventSink* events;
+  const std::function<bool()>* cancelled;
 };
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* context = static_cast<Context*>(user);
+  return *context->cancelled && (*context->cancelled)() ? 1 : 0;
+}
 
 void Status(const Context& context, std::string text) {
   if (*context.events) (*context.events)({SmtpEventKind::Status, std::move(text)});
@@ -110,7 +116,7 @@ void SendMail(const SmtpServer& server, const PreparedMail& mail, const SmtpEven
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(recipients, curl_slist_free_all);
   const std::string from = "<" + mail.from + ">";
   Upload upload{&mail.data};
-  Context context{&events};
+  Context context{&events, &server.cancelled};
   char errorText[CURL_ERROR_SIZE] = {};
 
   CURL* h = curl.get();
@@ -131,6 +137,9 @@ void SendMail(const SmtpServer& server, const PreparedMail& mail, const SmtpEven
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &context);
   curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
   curl_easy_setopt(h, CURLOPT_PREREQDATA, &context);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
   if (!server.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, server.caFile.c_str());
   if (server.user.empty()) {
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
@@ -142,7 +151,9 @@ void SendMail(const SmtpServer& server, const PreparedMail& mail, const SmtpEven
   }
 
   const CURLcode code = curl_easy_perform(h);
-  std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
+  std::string detail = code == CURLE_ABORTED_BY_CALLBACK ? std::string(kSendCancelled)
+                       : errorText[0]                   ? std::string(errorText)
+                                                        : std::string(curl_easy_strerror(code));
   finish(EventForCurlCode(code), code == CURLE_OK ? std::string() : std::move(detail));
 }
 

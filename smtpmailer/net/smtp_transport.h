@@ -17,6 +17,8 @@ struct SmtpServer {
   std::string caFile;    // certificates to trust instead of the system's; empty: the system's
   long connectTimeoutSeconds = 30;
   long timeoutSeconds = 300;
+  // Asked about once a second while the send runs; true ends it with a failure saying so.
+  std::function<bool()> cancelled;
 };
 
 using SmtpEventSink = std::function<void(const SmtpEvent&)>;

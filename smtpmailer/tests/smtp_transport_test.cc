@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 
 #include "platform/testing/server_process.h"
@@ -104,6 +107,32 @@ TEST(SmtpTransportTest, DeliversEnvelopeAndMessageByteForByte) {
             "CC: ,ravi@example.org\r\nSubject: Vanakkam\r\nX-Mailer: Quorel Mailer 3.0 (Win32)\r\n"
             "Mime-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n"
             "\xC1\xA2\xC4 Tamil bytes\r\n.starts with a dot\r\n.\r\nend\r\n");
+}
+
+TEST(SmtpTransportTest, ASendWaitingForASilentServerEndsWhenCancelled) {
+  // A server that takes the connection and never greets.
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(silent, 1), 0);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+
+  std::atomic<bool> cancel = false;
+  SmtpServer server = At("127.0.0.1", ntohs(addr.sin_port));
+  server.timeoutSeconds = 60;
+  server.cancelled = [&] { return cancel.load(); };
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const Outcome outcome = Send(server, PrepareMail({"a@example.org", "", "", "s", "b"}, Sender()));
+  user.join();
+  close(silent);
+  EXPECT_EQ(outcome.last().kind, SmtpEventKind::Failure);
+  EXPECT_EQ(outcome.last().text, kSendCancelled);
 }
 
 TEST(SmtpTransportTest, RefusalsAndUnreachableServersGiveTheirEvents) {

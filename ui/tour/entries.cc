@@ -8,6 +8,7 @@
 #include "quiz/ui/tour_samples.h"
 #include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
+#include "smtpmailer/ui/tour_samples.h"
 #include "ui/about_box.h"
 #include "ui/core/tamil_text.h"
 #include "ui/messages.h"
@@ -87,6 +88,11 @@ std::span<const TourEntry> TourEntries() {
       {"quizrun-question", "quizrun: a question answered wrongly, with its feedback, beside the passage",
        quiz::SampleQuizRunQuestion},
       {"quizrun-result", "quizrun: the score and the question answered wrongly", quiz::SampleQuizRunResult},
+      {"mailer-main", "tavel-mailer: a TSCII message with its Tamil subject and body", smtpmailer::SampleMailer},
+      {"mailer-sent", "tavel-mailer: the status bar after a successful send", smtpmailer::SampleMailerSent},
+      {"mailer-setup", "tavel-mailer: the setup dialog with the sender and the mail server", smtpmailer::SampleSetup},
+      {"mailer-password", "tavel-mailer: the password asked for when sending, without a secret store",
+       smtpmailer::SamplePassword},
   };
   return entries;
 }
