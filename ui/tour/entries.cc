@@ -1,5 +1,6 @@
 #include <QMessageBox>
 
+#include "editor/ui/tour_samples.h"
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
 #include "rtfconv/ui/tour_samples.h"
@@ -53,6 +54,12 @@ std::span<const TourEntry> TourEntries() {
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
        rtf::SampleSettingsFontTable},
+      {"quoreleditor-unicode", "Rich text editor: a Unicode Tamil letter with a title, indents and bullets",
+       editor::SampleEditorUnicode},
+      {"quoreleditor-tscii", "Rich text editor: the same letter in TSCII, in the TSCII fonts", editor::SampleEditorTscii},
+      {"quoreleditor-find-replace", "Rich text editor: find and replace with a Tamil word selected",
+       editor::SampleFindReplace},
+      {"quoreleditor-print-preview", "Rich text editor: the print preview of the letter", editor::SamplePrintPreview},
   };
   return entries;
 }
