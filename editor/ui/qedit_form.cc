@@ -65,6 +65,15 @@ QString Filter(std::span<const FileFilter> filters) {
   return entries.join(QStringLiteral(";;"));
 }
 
+// Large documents take a moment to read, write or print; the pointer says so meanwhile.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 QString StripQuotes(QString path) {
   if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"'))) {
     path = path.mid(1, path.size() - 2);
@@ -418,8 +427,10 @@ bool TQeditForm::OpenFile(const QString& path) {
   probe.close();
   SetDocumentName(path);
   QTextDocument* document = RichEdit1_->document();
+  std::optional<BusyCursor> busy(std::in_place);
   if (mode_ == DocumentMode::kRich) {
     auto read = ReadRtfFile(pathBytes, *document);
+    busy.reset();
     if (!read) {
       ui::ShowError(kEditorTitle, pathBytes + " Internal Error - CC0", this);
       return false;
@@ -427,6 +438,7 @@ bool TQeditForm::OpenFile(const QString& path) {
     if (read->damaged()) ui::ShowMessage({kEditorTitle, read->Message(), ui::MessageIcon::kWarning}, this);
   } else {
     auto content = ReadWholeFile(pathBytes);
+    busy.reset();
     if (!content) {
       ui::ShowError(kEditorTitle, pathBytes + " Internal Error - CC0", this);
       return false;
@@ -473,7 +485,10 @@ bool TQeditForm::WriteTo(const QString& path) {
     if (plainCoding_ == PlainCoding::kBytes) bytes = ui::QStringToEightBit(text);
     return WriteFileAtomically(target, bytes ? *bytes : text.toStdString());
   };
-  const Status written = write();
+  const Status written = [&] {
+    const BusyCursor busy;
+    return write();
+  }();
   if (!written) {
     ui::ShowError(kEditorTitle, path.toStdString() + ": " + written.error().message, this);
     return false;
@@ -481,7 +496,10 @@ bool TQeditForm::WriteTo(const QString& path) {
   return true;
 }
 
-void TQeditForm::PaintDocument(QPrinter* printer) { RichEdit1_->document()->print(printer); }
+void TQeditForm::PaintDocument(QPrinter* printer) {
+  const BusyCursor busy;
+  RichEdit1_->document()->print(printer);
+}
 
 void TQeditForm::FilePrint() {
   QPrinter printer(QPrinter::HighResolution);
