@@ -6,13 +6,25 @@
 #include "ui/messages.h"
 
 namespace tavel::ui {
+namespace {
+
+constexpr char kTitleProperty[] = "tavelProgramTitle";
+
+}  // namespace
+
+QString ProgramTitle() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return {};
+  const QString title = app->property(kTitleProperty).toString();
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
 
 WindowProgram::WindowProgram(int& argc, char** argv, ProgramIdentity identity)
     : app_(std::make_unique<QApplication>(argc, argv)),
       identity_(std::move(identity)),
       settings_(identity_.settingsCopy) {
   QApplication::setApplicationName(identity_.applicationName);
-  QApplication::setApplicationDisplayName(identity_.title);
+  app_->setProperty(kTitleProperty, identity_.title);
   QApplication::setApplicationVersion(QString::fromStdString(VerText(BuildVersion()).substr(4)));
 
   tavelHome_ = platform::TavelHome();

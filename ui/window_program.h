@@ -33,6 +33,11 @@ struct ProgramIdentity {
   SettingsCopy settingsCopy = SettingsCopy::ControlPanel;
 };
 
+// The running program's title ("Quorel Tavel"), for message boxes and dialogs. It is not
+// Qt's application display name: on X11 Qt appends that to every window title, which would
+// change the windows' own captions.
+QString ProgramTitle();
+
 class WindowProgram {
  public:
   WindowProgram(int& argc, char** argv, ProgramIdentity identity);

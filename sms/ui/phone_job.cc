@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/messages.h"
+#include "ui/window_program.h"
 
 namespace tavel::sms {
 
@@ -75,7 +76,7 @@ class PhoneJob::Host final : public SendHost {
   }
 
  private:
-  static std::string Title() { return QGuiApplication::applicationDisplayName().toStdString(); }
+  static std::string Title() { return ui::ProgramTitle().toStdString(); }
 
   template <typename F>
   void OnWindowThread(F&& call) {

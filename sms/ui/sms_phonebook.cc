@@ -19,11 +19,12 @@
 
 #include "sms/ui/phone_job.h"
 #include "ui/messages.h"
+#include "ui/window_program.h"
 
 namespace tavel::sms {
 namespace {
 
-std::string Title() { return QApplication::applicationDisplayName().toStdString(); }
+std::string Title() { return ui::ProgramTitle().toStdString(); }
 
 QString Text(std::string_view s) { return QString::fromStdString(std::string(s)); }
 
@@ -185,7 +186,7 @@ std::vector<size_t> TForm_Phonebook::Selected(QListWidget* list) const {
 }
 
 bool TForm_Phonebook::AskEntry(TFormAddPhoneNumber& editor, const QString& suffix) {
-  editor.setWindowTitle(QStringLiteral(" ") + QApplication::applicationDisplayName() + suffix);
+  editor.setWindowTitle(QStringLiteral(" ") + ui::ProgramTitle() + suffix);
   return editor.exec() == QDialog::Accepted;
 }
 
