@@ -212,6 +212,7 @@ void TQeditForm::MakeActions() {
   connect(selectAll, &QAction::triggered, RichEdit1_, &QTextEdit::selectAll);
   selectAll->setShortcut(QKeySequence::SelectAll);
   QAction* font = AddAction(tr("&Font..."), {}, &TQeditForm::EditFont);
+  font->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   edit->addAction(undo_);
   edit->addSeparator();
   edit->addActions({cut_, copy_, paste_});
