@@ -20,6 +20,7 @@
 #include "editor/ui/qedit_form.h"
 #include "editor/ui/ruler.h"
 #include "tavel/files.h"
+#include "ui/core/engine_link.h"
 #include "ui/testing/window_test.h"
 #include "ui/text8.h"
 
@@ -274,6 +275,32 @@ TEST_F(QeditFormTest, TheEngineEncodingNamesTheStatusAndTheNextDocumentsFont) {
   answers.Answer(MessageAnswer::kYes);
   form->FileSaveAs();
   EXPECT_NE(form->document()->document()->defaultFont().family(), "TSCu_Orvella");
+}
+
+int32_t engineCharSet = 1;
+int32_t GetCharSet() { return engineCharSet; }
+
+TEST_F(QeditFormTest, TheStatusFollowsTheEngineWhenTheWindowIsResized) {
+  ui::EngineLink engine;
+  engine.Bind([](const char* name) -> void* {
+    return std::string_view(name) == "GetCharSet" ? reinterpret_cast<void*>(&GetCharSet) : nullptr;
+  });
+  engineCharSet = 1;
+  TQeditForm form(program(), &engine);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(StatusName(form), "Character Set : Tavel");
+  form.FileNew();
+  EXPECT_EQ(form.document()->document()->defaultFont().family(), "Serenka");
+  engineCharSet = 2;
+  form.resize(form.width() + 20, form.height());
+  QApplication::processEvents();
+  EXPECT_EQ(StatusName(form), "Character Set : TSCII");
+  EXPECT_EQ(form.encodingCommand(), 49202);
+  // The open document keeps its font; the next one takes the engine's.
+  EXPECT_EQ(form.document()->document()->defaultFont().family(), "Serenka");
+  form.FileNew();
+  EXPECT_EQ(form.document()->document()->defaultFont().family(), "TSCu_Serenka");
 }
 
 TEST_F(QeditFormTest, PastingBringsTextOnly) {
