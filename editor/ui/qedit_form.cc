@@ -272,6 +272,18 @@ void TQeditForm::MakeActions() {
   format->addActions({alignLeft_, alignCenter_, alignRight_});
   format->addSeparator();
   format->addAction(bullets_);
+  // The boxes sit on the toolbar, which Tab does not reach from the document.
+  format->addSeparator();
+  QAction* fontName = AddAction(tr("Font &Name"), {}, nullptr);
+  fontName->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  connect(fontName, &QAction::triggered, this, [this] { FontName_->setFocus(Qt::ShortcutFocusReason); });
+  QAction* fontSize = AddAction(tr("Font Si&ze"), {}, nullptr);
+  fontSize->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  connect(fontSize, &QAction::triggered, this, [this] {
+    FontSize_->setFocus(Qt::ShortcutFocusReason);
+    FontSize_->selectAll();
+  });
+  format->addActions({fontName, fontSize});
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(AddAction(tr("&Quick Start Guide"), {}, &TQeditForm::HelpContents));
@@ -301,6 +313,7 @@ void TQeditForm::MakeToolBar() {
   connect(FontName_, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
     if (!updating_) ApplyFontName(font.family());
   });
+  connect(FontName_, &QComboBox::activated, this, [this] { RichEdit1_->setFocus(); });
   format->addWidget(FontName_);
 
   FontSize_ = new QSpinBox(format);
