@@ -28,12 +28,28 @@ xvfb_pid=$!
 read -r -t 20 -u "$display_fd" display || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 
+# Gives `window` the keyboard focus and waits until the X server says it has it (a window
+# of the program: Qt may focus a child of its top-level window).
+focus() {
+  local window=$1
+  for _ in $(seq 300); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    local focused
+    focused=$(xdotool getwindowfocus 2>/dev/null || true)
+    [[ "$focused" == "$window" ]] && return 0
+    [[ -n "$focused" ]] && xdotool search --name "Quorel Rich Text Converter" | grep -qx "$focused" && return 0
+    sleep 0.1
+  done
+  echo "window $window never took the focus" >&2
+  return 1
+}
+
 drive() {
   "$rtfshift" "$work/docs/tavel_letter.rtf" >"$work/window.log" 2>&1 &
   local app=$!
   local window
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "Quorel Rich Text Converter" | head -1)
-  xdotool windowfocus --sync "$window"
+  focus "$window"
   sleep 0.5
   xdotool key alt+t; sleep 0.2
   xdotool type --delay 50 "U"; sleep 0.3   # the target list jumps to "Unicode"
@@ -41,13 +57,13 @@ drive() {
   local box
   box=$(timeout 30 xdotool search --sync --onlyvisible --name "Quorel Rich Text Converter" |
         grep -v "^$window\$" | head -1)
-  xdotool windowfocus --sync "$box"; sleep 0.3
+  focus "$box"; sleep 0.3
   xdotool key Return                       # "Conversion Done!"
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     xdotool search --onlyvisible --name "Quorel Rich Text Converter" | grep -q "^$box\$" || break
     sleep 0.1
   done
-  xdotool windowfocus --sync "$window"; sleep 0.3
+  focus "$window"; sleep 0.3
   xdotool key alt+q                        # Quit
   timeout 20 tail --pid="$app" -f /dev/null || { echo "the window did not close" >&2; kill "$app"; return 1; }
 }

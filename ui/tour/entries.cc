@@ -1,8 +1,11 @@
 #include <QMessageBox>
 
+#include "clipart/core/browser.h"
+#include "clipart/ui/clip_form.h"
 #include "editor/ui/tour_samples.h"
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
+#include "quiz/ui/tour_samples.h"
 #include "rtfconv/ui/tour_samples.h"
 #include "sms/ui/tour_samples.h"
 #include "ui/about_box.h"
@@ -42,6 +45,19 @@ std::span<const TourEntry> TourEntries() {
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "tscii17_tamil.mtx", 3); }},
       {"matrixpad-unicode-matrix", "Matrix editor: the one-byte Unicode matrix, shown as Unicode Tamil",
        [](WindowProgram& p) { return matrixpad::TMatrixForm::Sample(p.tavelHome(), "Unicode_s.mtx", 3); }},
+      {"qclipart-english", "qclipart: the English names, a picture shown",
+       [](WindowProgram& p) { return clipart::TForm1::Sample(p.tavelHome() / "clipart", false, "Elephant"); }},
+      {"qclipart-tamil", "qclipart: the Tamil names, a large picture fitted to the window",
+       [](WindowProgram& p) { return clipart::TForm1::Sample(p.tavelHome() / "clipart", true, "Tiger"); }},
+      {"qclipart-copy-question", "qclipart: the question when the catalogue is on a network folder",
+       [](WindowProgram&) -> QWidget* {
+         return MakeMessageBox({"Quorel Clip Art", std::string(clipart::kCopyQuestion), MessageIcon::kQuestion,
+                                MessageButtons::kOkCancel}, nullptr);
+       }},
+      {"qclipart-about", "qclipart: its about message",
+       [](WindowProgram&) -> QWidget* {
+         return MakeMessageBox({clipart::kApplicationTitle, clipart::TForm1::AboutMessage()}, nullptr);
+       }},
       {"sms-console", "smsdesk: three Tamil lines on the phone preview, key pad, English part, recipients", sms::SampleConsole},
       {"sms-console-picture", "smsdesk started with -p: the picture on the phone, the Tamil lines disabled", sms::SamplePictureConsole},
       {"sms-phone-book", "smsdesk: the phone book with numbers in the phone and on the computer", sms::SamplePhoneBook},
@@ -60,6 +76,13 @@ std::span<const TourEntry> TourEntries() {
       {"quoreleditor-find-replace", "Rich text editor: find and replace with a Tamil word selected",
        editor::SampleFindReplace},
       {"quoreleditor-print-preview", "Rich text editor: the print preview of the letter", editor::SamplePrintPreview},
+      {"qtutor-main", "qtutor: a Tamil quiz open on its first question", quiz::SampleQtutorWindow},
+      {"qtutor-passage", "qtutor: the passage editor with a Tamil reading passage", quiz::SamplePassageEditor},
+      {"qtutor-question-list", "qtutor: the list of all questions", quiz::SampleQuestionList},
+      {"qtutor-properties", "qtutor: the quiz's properties with its introduction", quiz::SampleProperties},
+      {"quizrun-question", "quizrun: a question answered wrongly, with its feedback, beside the passage",
+       quiz::SampleQuizRunQuestion},
+      {"quizrun-result", "quizrun: the score and the question answered wrongly", quiz::SampleQuizRunResult},
   };
   return entries;
 }

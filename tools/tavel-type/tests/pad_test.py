@@ -30,12 +30,66 @@ def drain(seconds):
                 return
 
 
+def state_of(child):
+    """The child's scheduler state letter ("S" sleeping, "R" running ...), "" once gone."""
+    try:
+        with open(f"/proc/{child}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return ""
+
+
+def settle(quiet=0.15, limit=30.0):
+    """Reads until the pad has taken everything sent: it has written nothing for `quiet`
+    seconds and slept all that time (blocked waiting for a key). The escape-key window is
+    shorter than `quiet` and ends in a redraw, so a lone Escape has been decided by then.
+    Waits for the condition, not for a time, so a loaded machine only makes it slower."""
+    global out
+    end = time.time() + limit
+    calm_since = time.time()
+    while time.time() < end:
+        r, _, _ = select.select([fd], [], [], 0.01)
+        if r:
+            try:
+                out += os.read(fd, 65536)
+            except OSError:
+                return
+            calm_since = time.time()
+        elif state_of(pid) != "S":
+            calm_since = time.time()
+        elif time.time() - calm_since >= quiet:
+            return
+
+
 def send(data):
     os.write(fd, data)
-    drain(0.2)
+    settle()
 
 
-drain(0.5)  # the banner: raw mode is on from here
+def wait_for(marker, limit=30.0):
+    """Reads until `marker` has been written (the banner: raw mode is on from there)."""
+    global out
+    end = time.time() + limit
+    while marker not in out and time.time() < end:
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            out += os.read(fd, 65536)
+
+
+def wait_exit(limit=30.0):
+    """The child's exit status, or None when it is still running after `limit` seconds."""
+    end = time.time() + limit
+    while time.time() < end:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        drain(0.05)
+    return None
+
+
+BANNER_END = b"Ctrl+D ends."
+wait_for(BANNER_END)
+settle()
 send(b"vaNakkam\r")
 send(b"\x1b[24~")  # F12: Tamil off
 send(b"abc\r")
@@ -47,8 +101,10 @@ send(b"\x7f")  # Backspace removes the last unit
 send(b"\r")
 attrs_raw = termios.tcgetattr(fd)
 send(b"\x04")
-drain(0.5)
-_, status = os.waitpid(pid, 0)
+status = wait_exit()
+if status is None:
+    os.kill(pid, 9)
+    _, status = os.waitpid(pid, 0)
 
 text = out.decode("utf-8", "replace")
 lines = [l.split("\x1b[2K")[-1].strip("\r") for l in text.split("\n")]
@@ -102,8 +158,9 @@ pid, fd = pty.fork()
 if pid == 0:
     os.execv(tool, [tool, "--layout", "0", "--encoding", "6"])
 out = b""
-drain(0.5)
-banner = len(out)
+wait_for(BANNER_END)
+settle()
+banner = out.index(BANNER_END) + len(BANNER_END)
 # Keys go in small pieces while the output is read, so that a pad that writes too much
 # cannot stall on a full terminal.
 pending = keys.encode()
@@ -116,7 +173,7 @@ while pending and time.time() < deadline:
         pending = pending[os.write(fd, pending[:64]):]
 if pending:
     failures.append("the pad took more than 20 s to take a 2500-key line")
-drain(1.0)
+settle()
 typed = out[banner:].decode("utf-8", "replace")
 if screen_line(typed) != "[ta] " + composed:
     failures.append("long line shown differently from what it composes")
@@ -130,9 +187,8 @@ send(b"\x1b[24~")
 if screen_line(out[banner:].decode("utf-8", "replace")) != "[en] " + composed[:-3]:
     failures.append("line after F12 shown wrongly")
 send(b"\x04")
-drain(2.0)
-if os.waitpid(pid, os.WNOHANG) == (0, 0):
-    failures.append("the pad did not end on Ctrl+D within 2 s")
+if wait_exit() is None:
+    failures.append("the pad did not end on Ctrl+D within 30 s")
     os.kill(pid, 9)
     os.waitpid(pid, 0)
 
