@@ -2,6 +2,7 @@
 
 #include "clipart/core/browser.h"
 #include "clipart/ui/clip_form.h"
+#include "editor/ui/tour_samples.h"
 #include "engine/charset.h"
 #include "matrix/ui/matrix_form.h"
 #include "panel/ui/tour_samples.h"
@@ -81,6 +82,12 @@ std::span<const TourEntry> TourEntries() {
       {"rtfshift-settings", "The converter's settings: default fonts", rtf::SampleSettingsDefaults},
       {"rtfshift-settings-fonts", "The converter's settings: the font substitution table with a letter's fonts saved",
        rtf::SampleSettingsFontTable},
+      {"quoreleditor-unicode", "Rich text editor: a Unicode Tamil letter with a title, indents and bullets",
+       editor::SampleEditorUnicode},
+      {"quoreleditor-tscii", "Rich text editor: the same letter in TSCII, in the TSCII fonts", editor::SampleEditorTscii},
+      {"quoreleditor-find-replace", "Rich text editor: find and replace with a Tamil word selected",
+       editor::SampleFindReplace},
+      {"quoreleditor-print-preview", "Rich text editor: the print preview of the letter", editor::SamplePrintPreview},
       {"qtutor-main", "qtutor: a Tamil quiz open on its first question", quiz::SampleQtutorWindow},
       {"qtutor-passage", "qtutor: the passage editor with a Tamil reading passage", quiz::SamplePassageEditor},
       {"qtutor-question-list", "qtutor: the list of all questions", quiz::SampleQuestionList},
