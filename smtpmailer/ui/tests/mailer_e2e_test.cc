@@ -1,6 +1,6 @@
 // tavel-mailer as a real program on a desktop of its own (Xvfb, private bus, IBus with the
-// engine in TSCII), sending to a local SMTP server, with a stand-in control panel on the
-// bus that romanises the subject as "<encoding code>:<text with its ASCII in upper case>".
+// engine in TSCII), sending to a local SMTP server, beside the real control panel `tavel`
+// running on the same bus: it romanises the subject and starts the mailer on a selection.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/charset.h"
+#include "platform/bus/bus.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/server_process.h"
 #include "smtpmailer/settings/sender_store.h"
@@ -19,9 +20,12 @@
 #include "ui/core/tamil_text.h"
 #include "ui/engine_binding.h"
 #include "ui/testing/ibus_desktop.h"
+#include "ui/text8.h"
 
 namespace tavel::smtpmailer {
 namespace {
+
+namespace fs = std::filesystem;
 
 using ui::testing::IBusDesktop;
 
@@ -53,26 +57,89 @@ std::optional<Received> FirstMessage(const testing::ServerProcess& server) {
   return std::nullopt;
 }
 
-class MailerEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
+// One desktop and one panel for the whole suite: this process keeps its first session bus.
+struct SharedDesktop {
+  std::unique_ptr<IBusDesktop> desktop;
+  fs::path temp;
+  std::optional<std::string> previousTmpdir;
+  std::optional<tavel::testing::ChildProcess> panel;
+  std::string failure;
+
+  void Start() {
     if (const char* previous = std::getenv("TMPDIR")) previousTmpdir = previous;
     auto started = IBusDesktop::Start(TAVEL_IBUS_COMPONENT_DIR);
-    ASSERT_TRUE(started) << started.error().message;
+    if (!started) {
+      failure = started.error().message;
+      return;
+    }
     desktop = std::move(*started);
     // The work file of the subject lives in the temporary folder both sides agree on.
     char scratch[] = "/tmp/tavel-mailer-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
+    if (mkdtemp(scratch) == nullptr) {
+      failure = "no scratch folder";
+      return;
+    }
     temp = scratch;
     setenv("TMPDIR", scratch, 1);
     setenv("LD_LIBRARY_PATH", TAVRTL_DIR, 1);
     setenv("TAVEL_MAILER_REPORT", "1", 1);
 
-    auto receiver = tavel::testing::ChildProcess::Start({SMTP_PANEL_RECEIVER, (temp / "mailer_s").string()});
-    ASSERT_TRUE(receiver) << receiver.error().message;
-    panel.emplace(std::move(*receiver));
-    ASSERT_EQ(panel->ReadLine(10000), "ready");
+    // The panel starts its companions from its own folder and converts with the matrices
+    // of its home: both are set up in the scratch folder.
+    const fs::path home = temp / "home";
+    const fs::path bin = temp / "bin";
+    fs::create_directories(home);
+    fs::create_directories(bin);
+    for (const auto& entry : fs::directory_iterator(TAVEL_TEST_MATRICES)) {
+      if (entry.path().extension() == ".mtx") fs::copy_file(entry.path(), home / entry.path().filename());
+    }
+    fs::copy_file(TAVEL_PANEL_PROGRAM, bin / "tavel");
+    fs::create_symlink(TAVEL_MAILER_PROGRAM, bin / "tavel-mailer");
+    setenv("TAVEL_HOME", home.c_str(), 1);
+    auto startedPanel = desktop->StartProgram({(bin / "tavel").string()});
+    if (!startedPanel) {
+      failure = startedPanel.error().message;
+      return;
+    }
+    panel.emplace(std::move(*startedPanel));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!platform::FindWindow("TTavelSetup") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!platform::FindWindow("TTavelSetup")) failure = "the control panel did not come up on the bus";
+  }
 
+  void Stop() {
+    if (panel) {
+      panel->Signal(SIGTERM);
+      panel->Wait();
+      panel.reset();
+    }
+    desktop.reset();
+    std::error_code ignored;
+    if (!temp.empty()) fs::remove_all(temp, ignored);
+    if (previousTmpdir) {
+      setenv("TMPDIR", previousTmpdir->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+};
+
+SharedDesktop& Shared() {
+  static SharedDesktop shared;
+  return shared;
+}
+
+class MailerEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Shared().Start(); }
+  static void TearDownTestSuite() { Shared().Stop(); }
+
+  void SetUp() override {
+    ASSERT_EQ(Shared().failure, "");
+    desktop = Shared().desktop.get();
+    panel = &*Shared().panel;
     server = std::make_unique<testing::ServerProcess>(TAVEL_TEST_PYTHON, TAVEL_TEST_SMTP_SERVER, "accept");
     ASSERT_NE(server->port(), 0);
     SenderSettings sender;
@@ -93,17 +160,9 @@ class MailerEndToEnd : public ::testing::Test {
     if (mailer) {
       mailer->Signal(SIGTERM);
       mailer->Wait();
-    }
-    if (panel) {
-      panel->Signal(SIGTERM);
-      panel->Wait();
-    }
-    std::error_code ignored;
-    if (!temp.empty()) std::filesystem::remove_all(temp, ignored);
-    if (previousTmpdir) {
-      setenv("TMPDIR", previousTmpdir->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
+    } else if (desktop) {
+      // A mailer the panel started is no child of ours: losing its display connection ends it.
+      (void)desktop->Xdotool({"search", "--name", "^Quorel Mailer 3.0$", "windowkill"});
     }
   }
 
@@ -113,11 +172,15 @@ class MailerEndToEnd : public ::testing::Test {
     auto started = desktop->StartProgram(argv);
     ASSERT_TRUE(started) << started.error().message;
     mailer.emplace(std::move(*started));
+    FocusMailer();
+  }
+  void FocusMailer() {
     ASSERT_TRUE(desktop->Xdotool({"search", "--sync", "--onlyvisible", "--name", "Quorel Mailer 3.0", "windowfocus",
                                   "--sync"}));
   }
+  // A mailer the panel started writes its lines to the panel's output, which it inherits.
   void Expect(const std::string& line) {
-    ASSERT_TRUE(IBusDesktop::WaitForLine(*mailer, line, seen)) << ::testing::PrintToString(seen);
+    ASSERT_TRUE(IBusDesktop::WaitForLine(mailer ? *mailer : *panel, line, seen)) << ::testing::PrintToString(seen);
   }
   void Keys(std::vector<std::string> keys) {
     keys.insert(keys.begin(), {"key", "--delay", "40"});
@@ -130,10 +193,8 @@ class MailerEndToEnd : public ::testing::Test {
            "Content-Type: text/plain; charset=us-ascii\r\n\r\n";
   }
 
-  std::unique_ptr<IBusDesktop> desktop;
-  std::filesystem::path temp;
-  std::optional<std::string> previousTmpdir;
-  std::optional<tavel::testing::ChildProcess> panel;
+  IBusDesktop* desktop = nullptr;
+  tavel::testing::ChildProcess* panel = nullptr;
   std::optional<tavel::testing::ChildProcess> mailer;
   std::unique_ptr<testing::ServerProcess> server;
   ui::EngineLink engine;
@@ -164,15 +225,26 @@ TEST_F(MailerEndToEnd, TamilTypedThroughTheEngineArrivesByteForByteWithARomanise
   EXPECT_EQ(message->from, "ravi@example.org");
   EXPECT_EQ(message->rcpt, (std::vector<std::string>{"kumar@example.org", "ravi@example.org"}));
   EXPECT_EQ(message->data,
-            Headers("Subject: 49202:" + UpperCase(word) + "\r\n") + word + "\r\n.\r\nRavi\r\n");
+            Headers("Subject: vaNakkam \r\n") + word + "\r\n.\r\nRavi\r\n");
 }
 
 TEST_F(MailerEndToEnd, TheControlPanelsMailSelectionSendsTheSelectedTextAsTheBody) {
-  const std::string selection = *ui::Utf8ToTamil("இனிய பொங்கல்\r\nநல்வாழ்த்துகள்", engine::kTscii);
-  const auto file = temp / "selection_s";
-  std::ofstream(file, std::ios::binary) << selection;
-  // As the control panel starts it: "-F" + the file's name + " -X".
-  StartMailer({"-F" + file.string(), "-X"});
+  // Typed through the engine into a real field of another program, then selected there.
+  auto field = desktop->StartProgram({TAVEL_QT_FIELD, "Letter"});
+  ASSERT_TRUE(field) << field.error().message;
+  ASSERT_TRUE(desktop->Xdotool({"search", "--sync", "--name", "^Letter$", "windowfocus", "--sync"}));
+  std::vector<std::string> fieldSeen;
+  ASSERT_TRUE(IBusDesktop::WaitForLine(*field, "ready ", fieldSeen));
+  Keys({"F12", "i", "n", "i", "y", "a", "space", "v", "a", "shift+n", "a", "k", "k", "a", "m", "F12"});
+  const std::string selection = *ui::Utf8ToTamil("இனிய வணக்கம்", engine::kTscii);
+  ASSERT_TRUE(IBusDesktop::WaitForLine(*field, "text " + ui::EightBitToQString(selection).toStdString(), fieldSeen))
+      << ::testing::PrintToString(fieldSeen);
+  ASSERT_TRUE(desktop->Xdotool({"key", "--clearmodifiers", "ctrl+a"}));
+
+  // As the engine's menu sends it: the panel copies the selection, writes it to a file and
+  // starts the mailer beside itself with "-F<file> -X".
+  platform::SendMessage("TTavelSetup", platform::kCommandMessage, 49008, 0);
+  FocusMailer();
   Expect("focus Memo1");
   Keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
   Expect("focus To");
@@ -184,6 +256,8 @@ TEST_F(MailerEndToEnd, TheControlPanelsMailSelectionSendsTheSelectedTextAsTheBod
   ASSERT_TRUE(message);
   // Nothing was typed as the subject: the header is left out.
   EXPECT_EQ(message->data, Headers("") + selection + "\r\n");
+  field->Signal(SIGTERM);
+  field->Wait();
 }
 
 TEST(DesktopPasswordStore, ABusWithoutSecretServiceOffersNoStore) {
