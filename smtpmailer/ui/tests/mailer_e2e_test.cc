@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -16,7 +15,6 @@
 #include "platform/testing/server_process.h"
 #include "smtpmailer/settings/sender_store.h"
 #include "smtpmailer/ui/password_store.h"
-#include "tavel/text.h"
 #include "ui/core/tamil_text.h"
 #include "ui/engine_binding.h"
 #include "ui/testing/ibus_desktop.h"
@@ -224,8 +222,8 @@ TEST_F(MailerEndToEnd, TamilTypedThroughTheEngineArrivesByteForByteWithARomanise
   ASSERT_TRUE(message);
   EXPECT_EQ(message->from, "ravi@example.org");
   EXPECT_EQ(message->rcpt, (std::vector<std::string>{"kumar@example.org", "ravi@example.org"}));
-  EXPECT_EQ(message->data,
-            Headers("Subject: vaNakkam \r\n") + word + "\r\n.\r\nRavi\r\n");
+  // The subject as the panel's default romanisation writes it back into the work file.
+  EXPECT_EQ(message->data, Headers("Subject: vaNakkam \r\n") + word + "\r\n.\r\nRavi\r\n");
 }
 
 TEST_F(MailerEndToEnd, TheControlPanelsMailSelectionSendsTheSelectedTextAsTheBody) {
