@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,12 +98,29 @@ struct EngineSession {
   }
 };
 
+// With TAVEL_REPORT_MESSAGES set (end-to-end tests), messages go to standard output, one
+// line each ("message <title>: <text>", line breaks as \n), and take their Escape answer:
+// a desktop test can read what a user would have been told without a modal box in its way.
+class ReportedMessageBoxes : public ui::MessageBoxes {
+ public:
+  ui::MessageAnswer Show(const ui::MessageRequest& request, QWidget*) override {
+    std::string line = "message " + request.title + ": ";
+    for (char c : request.text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return ui::EscapeAnswer(request.buttons);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   auto instance = platform::SingleInstance::Acquire();
   if (instance && !instance->held()) return SecondStart(argc, argv);
 
+  ReportedMessageBoxes reportedBoxes;
+  std::optional<ui::ScopedMessageBoxes> reporting;
+  if (std::getenv("TAVEL_REPORT_MESSAGES") != nullptr) reporting.emplace(reportedBoxes);
   ui::WindowProgram program(argc, argv, {"QuorelTavel2000", QString::fromUtf8(panel::kPanelTitle.data())});
   QApplication::setWindowIcon(panel::TTavelSetup::ProgramIcon());
   TAVELINI& settings = program.settings();

@@ -20,6 +20,7 @@
 #include "settings/names.h"
 #include "tavel/files.h"
 #include "engine/charset.h"
+#include "matrix/encoding_table.h"
 #include "ui/core/engine_link.h"
 #include "ui/core/tamil_text.h"
 #include "ui/text8.h"
@@ -291,6 +292,28 @@ TEST_F(SelectionCommandTest, OtherConvertsThroughTheDialogAndPastes) {
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("தமிழ் மொழி"));
   EXPECT_FALSE(std::filesystem::exists(home / "selection_o")) << "work files removed";
   EXPECT_FALSE(std::filesystem::exists(home / "selection_t"));
+}
+
+// The dictionary plug-in is not shipped: the look-up says where it was looked for and starts
+// nothing; once the user puts a plug-in there, it gets the encoding and the word.
+TEST_F(SelectionCommandTest, LookupWordNeedsTheDictionaryPlugin) {
+  settings.VellumEXE = (home.path() / "dictionary").string();
+  auto window = Open();
+  const QString word = QString::fromUtf8("தமிழ்");
+  answers.Answer(MessageAnswer::kOk);
+  EXPECT_FALSE(window->RunSelectionCommand(49002, word));
+  ASSERT_EQ(answers.asked.size(), 1u);
+  EXPECT_EQ(answers.asked[0].text, "Vellum PlugIn (" + settings.VellumEXE +
+                                       ") cannot be found. No dictionary available to look up word.\n"
+                                       "You can download it from the Quorel Tavel download page.");
+  EXPECT_TRUE(desktop->started.empty());
+
+  ASSERT_TRUE(WriteFileAtomically(settings.VellumEXE, "#!/bin/sh\n"));
+  EXPECT_FALSE(window->RunSelectionCommand(49002, word));
+  EXPECT_EQ(answers.asked.size(), 1u) << "no message once the plug-in is there";
+  ASSERT_EQ(desktop->started.size(), 1u);
+  EXPECT_EQ(desktop->started[0],
+            (std::vector<std::string>{settings.VellumEXE, std::to_string(Number(ConverterId::kUnicode)), "தமிழ்"}));
 }
 
 TEST_F(SelectionCommandTest, NoCopyGivesTheUsersClipboardBack) {
