@@ -121,4 +121,22 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+void AppendMarkupEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string MarkupEscaped(std::string_view text) {
+  std::string out;
+  AppendMarkupEscaped(out, text);
+  return out;
+}
+
 }  // namespace tavel

@@ -5,6 +5,7 @@
 #include "engine/charset.h"
 #include "engine/composer.h"
 #include "engine/typing.h"
+#include "tavel/text.h"
 #include "tavel/utf.h"
 
 namespace tavel::help {
@@ -21,19 +22,7 @@ std::string Typed(std::string_view keys, int layout) {
   return Utf16ToUtf8(text);
 }
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escaped(std::string_view text) { return MarkupEscaped(text); }
 
 }  // namespace
 

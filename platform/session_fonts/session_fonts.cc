@@ -13,6 +13,7 @@
 
 #include "platform/paths/paths.h"
 #include "tavel/files.h"
+#include "tavel/text.h"
 
 namespace tavel::platform {
 namespace fs = std::filesystem;
@@ -39,18 +40,7 @@ unsigned long long StartTime(long pid) {
   return 0;
 }
 
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string XmlEscape(const std::string& text) { return MarkupEscaped(text); }
 
 // Builds the per-user cache of `folder` (add) or removes it (release), so that programs
 // do not each scan the folder again.

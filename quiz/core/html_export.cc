@@ -7,6 +7,7 @@
 #include "matrix/mtx.h"
 #include "tavel/files.h"
 #include "tavel/one_byte_tamil.h"
+#include "tavel/text.h"
 #include "tavel/utf.h"
 
 namespace tavel::quiz {
@@ -47,17 +48,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-void AppendHtmlText(std::string& out, std::string_view utf8) {
-  for (char c : utf8) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-}
+void AppendHtmlText(std::string& out, std::string_view utf8) { AppendMarkupEscaped(out, utf8); }
 
 class Json {
  public:

@@ -30,6 +30,10 @@ bool LessIgnoringCase(std::string_view a, std::string_view b);
 std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 
+// Text for HTML or XML content and attribute values: & < > and " as entities.
+void AppendMarkupEscaped(std::string& out, std::string_view text);
+std::string MarkupEscaped(std::string_view text);
+
 enum class HexLetters { kUpper, kLower };
 // Two hex digits for a byte.
 void AppendHexByte(std::string& out, unsigned char byte, HexLetters letters = HexLetters::kUpper);
